@@ -1,0 +1,104 @@
+#include "basics/text_file.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace basics {
+
+namespace {
+// Windows-1252 positions 0x80..0x9F; 0 marks an unused position (kept as the C1 control).
+const char16_t high_table[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+}  // namespace
+
+QString cp1252_to_text(const QByteArray& bytes)
+{
+    QString t(bytes.size(), Qt::Uninitialized);
+    QChar* out = t.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        char16_t u = c;
+        if (c >= 0x80 && c < 0xA0 && high_table[c - 0x80] != 0)
+            u = high_table[c - 0x80];
+        out[i] = QChar(u);
+    }
+    return t;
+}
+
+QByteArray text_to_cp1252(const QString& text)
+{
+    QByteArray b(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        char c = '?';
+        if (u < 0x80 || (u >= 0xA0 && u < 0x100)) {
+            c = char(u);
+        } else if (u >= 0x80 && u < 0xA0) {
+            c = high_table[u - 0x80] == 0 ? char(u) : '?';
+        } else {
+            for (int k = 0; k < 32; ++k)
+                if (high_table[k] == u) {
+                    c = char(0x80 + k);
+                    break;
+                }
+        }
+        b[i] = c;
+    }
+    return b;
+}
+
+QStringList split_text_lines(const QByteArray& bytes)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        const bool last = end < 0;
+        if (last)
+            end = bytes.size();
+        qsizetype stop = end;
+        if (stop > start && bytes[stop - 1] == '\r')
+            --stop;
+        lines << cp1252_to_text(bytes.mid(start, stop - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool read_text_lines(const QString& path, QStringList& lines)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return false;
+    lines = split_text_lines(bytes);
+    return true;
+}
+
+bool write_text_lines(const QString& path, const QStringList& lines)
+{
+    QByteArray bytes;
+    for (const QString& l : lines) {
+        bytes += text_to_cp1252(l);
+        bytes += "\r\n";
+    }
+    return write_file_atomically(path, bytes);
+}
+
+bool write_file_atomically(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+}  // namespace basics

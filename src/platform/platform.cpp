@@ -1,0 +1,154 @@
+#include "platform/platform.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QProcess>
+#include <QUrl>
+
+namespace platform {
+
+namespace {
+platform_services& builtin()
+{
+    static platform_services p;
+    return p;
+}
+platform_services* installed = nullptr;
+
+QString env_folder(const char* name)
+{
+    const QString v = qEnvironmentVariable(name);
+    return v.isEmpty() ? QString() : QDir::cleanPath(v);
+}
+
+QClipboard* clipboard()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard()
+                                                                        : nullptr;
+}
+}  // namespace
+
+platform_services& current() { return installed ? *installed : builtin(); }
+
+platform_services* install(platform_services* p)
+{
+    platform_services* previous = installed;
+    installed = p;
+    return previous;
+}
+
+QString platform_services::program_file() const
+{
+    if (!program_file_override_.isEmpty())
+        return program_file_override_;
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationFilePath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+QString platform_services::program_folder() const { return QFileInfo(program_file()).absolutePath(); }
+
+QString platform_services::user_data_folder() const
+{
+    QString f = env_folder("XDG_DATA_HOME");
+    if (f.isEmpty() && !QDir::homePath().isEmpty())
+        f = QDir::homePath() + QStringLiteral("/.local/share");
+    return f;
+}
+
+QString platform_services::temp_folder() const
+{
+    QString f = env_folder("TMPDIR");
+    return f.isEmpty() ? QStringLiteral("/tmp") : f;
+}
+
+QString platform_services::program_files_folder() const
+{
+    QString f = env_folder("TRACTO_PROGRAM_FILES");
+    return f.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/opt") : f;
+}
+
+QString platform_services::desktop_folder() const
+{
+    QString f = env_folder("XDG_DESKTOP_DIR");
+    return f.isEmpty() ? QDir::homePath() + QStringLiteral("/Desktop") : f;
+}
+
+QString platform_services::windows_folder() const
+{
+    QString f = env_folder("WINDIR");
+    if (!f.isEmpty())
+        return f;
+    QString prefix = env_folder("WINEPREFIX");
+    if (prefix.isEmpty())
+        prefix = QDir::homePath() + QStringLiteral("/.wine");
+    const QString windows = prefix + QStringLiteral("/drive_c/windows");
+    return QFileInfo(windows).isDir() ? windows : QString();
+}
+
+bool platform_services::start_detached(const QString& program, const QStringList& arguments,
+                                       const QString& working_folder)
+{
+    return QProcess::startDetached(program, arguments, working_folder);
+}
+
+bool platform_services::open_help(const QString& file, int)
+{
+    // Context numbers have no meaning for the help viewers of this platform.
+    if (!QFileInfo::exists(file))
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
+
+QString platform_services::clipboard_text() const
+{
+    QClipboard* c = clipboard();
+    return c ? c->text() : QString();
+}
+
+void platform_services::set_clipboard_text(const QString& text)
+{
+    if (QClipboard* c = clipboard())
+        c->setText(text);
+}
+
+bool platform_services::clipboard_has_image() const
+{
+    QClipboard* c = clipboard();
+    const QMimeData* m = c ? c->mimeData() : nullptr;
+    return m && m->hasImage();
+}
+
+QImage platform_services::clipboard_image() const
+{
+    QClipboard* c = clipboard();
+    return c ? c->image() : QImage();
+}
+
+void platform_services::set_clipboard_formats(const QList<QPair<QString, QByteArray>>& formats,
+                                              const QImage& image)
+{
+    QClipboard* c = clipboard();
+    if (!c)
+        return;
+    auto* data = new QMimeData;
+    for (const auto& f : formats)
+        data->setData(f.first, f.second);
+    if (!image.isNull())
+        data->setImageData(image);
+    c->setMimeData(data);
+}
+
+QByteArray platform_services::clipboard_format(const QString& mime) const
+{
+    QClipboard* c = clipboard();
+    const QMimeData* m = c ? c->mimeData() : nullptr;
+    return m ? m->data(mime) : QByteArray();
+}
+
+}  // namespace platform

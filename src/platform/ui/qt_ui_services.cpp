@@ -1,0 +1,162 @@
+#include "platform/ui/qt_ui_services.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace ui {
+
+namespace {
+QHash<QString, dialog_runner>& registry()
+{
+    static QHash<QString, dialog_runner> r;
+    return r;
+}
+
+QStringList designed_pairs(const QString& designed_filter)
+{
+    return designed_filter.split(QLatin1Char('|'));
+}
+}  // namespace
+
+void register_dialog(const QString& kind, dialog_runner runner) { registry().insert(kind, std::move(runner)); }
+
+bool has_dialog(const QString& kind) { return registry().contains(kind); }
+
+QString qt_filter(const QString& designed_filter)
+{
+    const QStringList parts = designed_pairs(designed_filter);
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << parts[i] + QStringLiteral(" (") + patterns + QStringLiteral(")");
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+int filter_index_of(const QString& designed_filter, const QString& qt_selected)
+{
+    const QStringList all = qt_filter(designed_filter).split(QStringLiteral(";;"));
+    const int i = all.indexOf(qt_selected);
+    return i < 0 ? 1 : i + 1;
+}
+
+QWidget* qt_ui_services::parent() const { return QApplication::activeWindow(); }
+
+void qt_ui_services::message(const QString& text, const QString& caption)
+{
+    QMessageBox box(QMessageBox::NoIcon, caption.isEmpty() ? QApplication::applicationName() : caption,
+                    text, QMessageBox::Ok, parent());
+    box.exec();
+}
+
+answer qt_ui_services::question(const QString& text, const QString& caption, buttons b,
+                                answer default_answer)
+{
+    QMessageBox::StandardButtons set;
+    switch (b) {
+    case buttons::yes_no: set = QMessageBox::Yes | QMessageBox::No; break;
+    case buttons::yes_no_cancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    case buttons::ok_cancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
+    }
+    QMessageBox box(QMessageBox::Question, caption.isEmpty() ? QApplication::applicationName() : caption,
+                    text, set, parent());
+    switch (default_answer) {
+    case answer::yes: box.setDefaultButton(QMessageBox::Yes); break;
+    case answer::no: box.setDefaultButton(QMessageBox::No); break;
+    case answer::ok: box.setDefaultButton(QMessageBox::Ok); break;
+    case answer::cancel: box.setDefaultButton(QMessageBox::Cancel); break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes: return answer::yes;
+    case QMessageBox::No: return answer::no;
+    case QMessageBox::Ok: return answer::ok;
+    default: return answer::cancel;
+    }
+}
+
+std::optional<QString> qt_ui_services::input_box(const QString& caption, const QString& prompt,
+                                                 const QString& preset)
+{
+    bool ok = false;
+    QString t = QInputDialog::getText(parent(), caption, prompt, QLineEdit::Normal, preset, &ok);
+    if (!ok)
+        return std::nullopt;
+    return t;
+}
+
+std::optional<int> qt_ui_services::choose_item(const QString& caption, const QString& prompt,
+                                               const QStringList& items, int current)
+{
+    bool ok = false;
+    QString t = QInputDialog::getItem(parent(), caption, prompt, items, current, false, &ok);
+    if (!ok)
+        return std::nullopt;
+    return items.indexOf(t);
+}
+
+std::optional<QString> qt_ui_services::choose_folder(const QString& caption, const QString& start)
+{
+    QString f = QFileDialog::getExistingDirectory(parent(), caption, start);
+    if (f.isEmpty())
+        return std::nullopt;
+    return f;
+}
+
+std::optional<file_choice> qt_ui_services::file_dialog(const file_dialog_spec& spec, bool save)
+{
+    QFileDialog d(parent(), spec.title);
+    d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    d.setOption(QFileDialog::DontConfirmOverwrite, !spec.overwrite_prompt);
+    const QString filter = qt_filter(spec.filter);
+    if (!filter.isEmpty()) {
+        const QStringList filters = filter.split(QStringLiteral(";;"));
+        d.setNameFilters(filters);
+        const int i = spec.filter_index - 1;
+        if (i >= 0 && i < filters.size())
+            d.selectNameFilter(filters[i]);
+    }
+    QString ext = spec.default_extension;
+    if (ext.startsWith(QStringLiteral("*.")))
+        ext = ext.mid(2);
+    if (!ext.isEmpty())
+        d.setDefaultSuffix(ext);
+    QFileInfo preset(spec.file_name);
+    if (!spec.folder.isEmpty())
+        d.setDirectory(spec.folder);
+    else if (!spec.file_name.isEmpty() && preset.dir().exists() && spec.file_name.contains(QLatin1Char('/')))
+        d.setDirectory(preset.absolutePath());
+    if (!spec.file_name.isEmpty() && !preset.fileName().contains(QLatin1Char('*')))
+        d.selectFile(preset.fileName());
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return std::nullopt;
+    return file_choice{d.selectedFiles().first(), filter_index_of(spec.filter, d.selectedNameFilter())};
+}
+
+std::optional<file_choice> qt_ui_services::open_file(const file_dialog_spec& spec) { return file_dialog(spec, false); }
+
+std::optional<file_choice> qt_ui_services::save_file(const file_dialog_spec& spec) { return file_dialog(spec, true); }
+
+bool qt_ui_services::run_dialog(modal_dialog_model& model)
+{
+    auto it = registry().find(QString::fromLatin1(model.kind()));
+    if (it == registry().end())
+        return false;
+    return it.value()(parent(), model);
+}
+
+void qt_ui_services::set_busy(bool on)
+{
+    if (on) {
+        if (busy_depth_++ == 0)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (busy_depth_ > 0 && --busy_depth_ == 0) {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+}  // namespace ui

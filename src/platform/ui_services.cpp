@@ -1,0 +1,169 @@
+#include "platform/ui_services.h"
+
+#include <cstdio>
+
+namespace ui {
+
+namespace {
+noninteractive_ui_services& fallback()
+{
+    static noninteractive_ui_services s;
+    return s;
+}
+ui_services* current = nullptr;
+
+QString answer_name(answer a)
+{
+    switch (a) {
+    case answer::yes: return QStringLiteral("yes");
+    case answer::no: return QStringLiteral("no");
+    case answer::cancel: return QStringLiteral("cancel");
+    case answer::ok: return QStringLiteral("ok");
+    }
+    return {};
+}
+}  // namespace
+
+ui_services& services() { return current ? *current : fallback(); }
+
+ui_services* install(ui_services* s)
+{
+    ui_services* previous = current;
+    current = s;
+    return previous;
+}
+
+// ---- non-interactive -------------------------------------------------------------
+
+void noninteractive_ui_services::message(const QString& text, const QString& caption)
+{
+    if (quiet)
+        return;
+    QString line = caption.isEmpty() ? text : caption + QStringLiteral(": ") + text;
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+}
+
+answer noninteractive_ui_services::question(const QString& text, const QString& caption, buttons,
+                                            answer default_answer)
+{
+    message(text + QStringLiteral(" [") + answer_name(default_answer) + QStringLiteral("]"), caption);
+    return default_answer;
+}
+
+std::optional<QString> noninteractive_ui_services::input_box(const QString&, const QString&,
+                                                             const QString& preset)
+{
+    return preset;
+}
+
+std::optional<int> noninteractive_ui_services::choose_item(const QString&, const QString&,
+                                                           const QStringList&, int current)
+{
+    return current;
+}
+
+std::optional<QString> noninteractive_ui_services::choose_folder(const QString&, const QString&)
+{
+    return std::nullopt;
+}
+
+std::optional<file_choice> noninteractive_ui_services::open_file(const file_dialog_spec& spec)
+{
+    if (next_files.empty())
+        return std::nullopt;
+    file_choice c{next_files.front(), spec.filter_index};
+    next_files.pop_front();
+    return c;
+}
+
+std::optional<file_choice> noninteractive_ui_services::save_file(const file_dialog_spec& spec)
+{
+    return open_file(spec);
+}
+
+// ---- scripted --------------------------------------------------------------------
+
+std::optional<scripted_ui_services::step> scripted_ui_services::take(step::kind_t k, const QString& what)
+{
+    log << what;
+    if (steps.empty() || steps.front().kind != k) {
+        unexpected << what;
+        return std::nullopt;
+    }
+    step s = steps.front();
+    steps.pop_front();
+    return s;
+}
+
+void scripted_ui_services::message(const QString& text, const QString& caption)
+{
+    messages << text;
+    log << QStringLiteral("message: ") + (caption.isEmpty() ? QString() : caption + QStringLiteral(": ")) + text;
+}
+
+answer scripted_ui_services::question(const QString& text, const QString& caption, buttons,
+                                      answer)
+{
+    auto s = take(step::question, QStringLiteral("question: ") + caption + QStringLiteral(": ") + text);
+    return s ? s->reply : answer::cancel;
+}
+
+std::optional<QString> scripted_ui_services::input_box(const QString& caption, const QString& prompt,
+                                                       const QString& preset)
+{
+    auto s = take(step::input, QStringLiteral("input: ") + caption + QStringLiteral(": ") + prompt +
+                                   QStringLiteral(" [") + preset + QStringLiteral("]"));
+    return s ? s->text : std::nullopt;
+}
+
+std::optional<int> scripted_ui_services::choose_item(const QString& caption, const QString& prompt,
+                                                     const QStringList& items, int)
+{
+    auto s = take(step::choice, QStringLiteral("choice: ") + caption + QStringLiteral(": ") + prompt +
+                                    QStringLiteral(" {") + items.join(QLatin1Char('|')) +
+                                    QStringLiteral("}"));
+    return s ? s->index : std::nullopt;
+}
+
+std::optional<QString> scripted_ui_services::choose_folder(const QString& caption, const QString& start)
+{
+    auto s = take(step::folder, QStringLiteral("folder: ") + caption + QStringLiteral(" [") + start +
+                                    QStringLiteral("]"));
+    return s ? s->text : std::nullopt;
+}
+
+std::optional<file_choice> scripted_ui_services::open_file(const file_dialog_spec& spec)
+{
+    file_dialogs << spec;
+    auto s = take(step::open, QStringLiteral("open: ") + spec.title + QStringLiteral(" [") + spec.filter +
+                                  QStringLiteral("]"));
+    if (!s || !s->text)
+        return std::nullopt;
+    return file_choice{*s->text, s->index.value_or(spec.filter_index)};
+}
+
+std::optional<file_choice> scripted_ui_services::save_file(const file_dialog_spec& spec)
+{
+    file_dialogs << spec;
+    auto s = take(step::save, QStringLiteral("save: ") + spec.title + QStringLiteral(" [") + spec.filter +
+                                  QStringLiteral("]"));
+    if (!s || !s->text)
+        return std::nullopt;
+    return file_choice{*s->text, s->index.value_or(spec.filter_index)};
+}
+
+bool scripted_ui_services::run_dialog(modal_dialog_model& model)
+{
+    const QString kind = QString::fromLatin1(model.kind());
+    log << QStringLiteral("dialog: ") + kind;
+    if (steps.empty() || steps.front().kind != step::dialog ||
+        (!steps.front().dialog_kind.isEmpty() && steps.front().dialog_kind != kind)) {
+        unexpected << QStringLiteral("dialog: ") + kind;
+        return false;
+    }
+    step s = steps.front();
+    steps.pop_front();
+    return s.on_dialog ? s.on_dialog(model) : true;
+}
+
+}  // namespace ui

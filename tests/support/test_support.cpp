@@ -1,0 +1,44 @@
+#include "test_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <memory>
+
+namespace test_support {
+
+namespace {
+std::unique_ptr<QTemporaryDir>& root()
+{
+    static std::unique_ptr<QTemporaryDir> r;
+    return r;
+}
+}  // namespace
+
+void isolate_user_folders()
+{
+    if (root())
+        return;
+    root() = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tracto-test-XXXXXX"));
+    const QString r = root()->path();
+    for (const char* sub : {"data", "desktop", "programs", "tmp"})
+        QDir(r).mkpath(QString::fromLatin1(sub));
+    qputenv("XDG_DATA_HOME", (r + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("XDG_DESKTOP_DIR", (r + QStringLiteral("/desktop")).toLocal8Bit());
+    qputenv("TRACTO_PROGRAM_FILES", (r + QStringLiteral("/programs")).toLocal8Bit());
+    qputenv("TMPDIR", (r + QStringLiteral("/tmp")).toLocal8Bit());
+    qunsetenv("WINDIR");
+    qputenv("WINEPREFIX", (r + QStringLiteral("/no-wine")).toLocal8Bit());
+}
+
+QString sandbox_root() { return root() ? root()->path() : QString(); }
+
+QString data_file(const QString& name) { return QStringLiteral(TRACTO_TEST_DATA) + QLatin1Char('/') + name; }
+
+QString fixture(const QString& relative)
+{
+    const QString p = QStringLiteral(TRACTO_FIXTURES) + QLatin1Char('/') + relative;
+    return QFileInfo::exists(p) ? QFileInfo(p).absoluteFilePath() : QString();
+}
+
+}  // namespace test_support

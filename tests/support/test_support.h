@@ -1,0 +1,23 @@
+#pragma once
+// Shared helpers of the test programs.
+
+#include "platform/ui_services.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace test_support {
+
+// Points every per-user folder of the platform layer (XDG data and desktop folders,
+// program-files folder, temporary folder) into a fresh temporary folder, so that tests
+// touch nothing of the real user. Call once at start.
+void isolate_user_folders();
+// The temporary root made by isolate_user_folders().
+QString sandbox_root();
+
+// Absolute path of a file in tests/data.
+QString data_file(const QString& name);
+// Path of a file in the shared fixture folder, or empty when it is not there.
+QString fixture(const QString& relative);
+
+}  // namespace test_support
