@@ -2,6 +2,7 @@
 #include "capture/ui/tform1.h"
 
 #include "capture/ui/picture_view.h"
+#include "platform/platform.h"
 #include "platform/ui_services.h"
 #include "test_support.h"
 
@@ -19,6 +20,25 @@
 #include <QtTest>
 
 using capture::ui::TForm1;
+
+namespace {
+
+// Clipboard and help without a desktop.
+struct fake_platform : platform::platform_services {
+    QImage clipboard;
+    QString help_file;
+    int help_context = 0;
+    bool clipboard_has_image() const override { return !clipboard.isNull(); }
+    QImage clipboard_image() const override { return clipboard; }
+    bool open_help(const QString& file, int context) override
+    {
+        help_file = file;
+        help_context = context;
+        return false;
+    }
+};
+
+}  // namespace
 
 class tform1_test : public QObject {
     Q_OBJECT
@@ -214,6 +234,30 @@ private slots:
         f.Pastebitmap1->trigger();
         QCOMPARE(script->messages.size(), 3);
         QCOMPARE(f.windowTitle(), title);
+        check_script();
+    }
+
+    void clipboard_and_help()
+    {
+        fake_platform fake;
+        platform::platform_services* before = platform::install(&fake);
+        {
+            TForm1 f;
+            f.Pastefromclipboard1->trigger();  // no picture there: nothing happens
+            QCOMPARE(f.Image1->size(), QSize(0, 0));
+            QImage img(7, 5, QImage::Format_ARGB32);
+            img.fill(Qt::transparent);
+            fake.clipboard = img;
+            f.Pastefromclipboard1->trigger();
+            QCOMPARE(f.Image1->size(), QSize(7, 5));
+            QCOMPARE(f.model().picture().pixel(3, 3), qRgb(255, 255, 255));  // transparent shows white
+            QCOMPARE(f.windowTitle(), QString("Veltrik Hard and Software - Tracto"));
+            f.N1->trigger();
+            QVERIFY(fake.help_file.endsWith("/Tracto.hlp"));
+            QCOMPARE(fake.help_context, 1);
+            QCOMPARE(script->messages.size(), 1);  // the help file is missing
+        }
+        platform::install(before);
         check_script();
     }
 
