@@ -1,0 +1,177 @@
+// tracto-cli digitize: the capture window's colour scan and "Process" in one run.
+#include "command.h"
+
+#include "basics/number_text.h"
+#include "basics/text_file.h"
+#include "capture/digitize.h"
+#include "capture/picture_files.h"
+
+#include <QRegularExpression>
+
+namespace cli {
+
+namespace {
+
+const QString usage_text = QStringLiteral(
+    "Usage: tracto-cli digitize IMAGE --p1 X,Y:x,y --p2 X,Y:x,y --p3 X,Y:x,y\n"
+    "                           [--background COLOUR] [--region X0,Y0,X1,Y1] [--points N]\n"
+    "                           [--digits-x D] [--digits-y D] [--output FILE]\n"
+    "\n"
+    "Calibrates the picture by three reference points, collects every pixel of the region\n"
+    "whose colour differs from the background (squared RGB distance above 10000), column\n"
+    "by column from the left and each column from the top, then sorts the points by x and\n"
+    "averages them onto N equidistant points (or lists them when N is not below their\n"
+    "number), as Tracto's \"Process\" does.\n"
+    "\n"
+    "  --p1, --p2, --p3   picture pixel X,Y and real coordinates x,y of a reference point\n"
+    "  --background       #RRGGBB or RRGGBB (default #FFFFFF)\n"
+    "  --region           inclusive pixel rectangle to scan (default: the whole picture)\n"
+    "  --points           number of output points N (default 100)\n"
+    "  --digits-x, --digits-y  decimals of x and y (default 4 and 4)\n"
+    "  --output           write the lines to FILE (8-bit text, CR LF) instead of standard output\n"
+    "\n"
+    "Exit status: 0 done, 1 failed (collinear reference points, unreadable picture,\n"
+    "unwritable output), 2 usage error.\n");
+
+bool read_int(const QString& text, int& value)
+{
+    int status = 0;
+    value = basics::text_to_int(text.trimmed(), status);
+    return status == 0;
+}
+
+// "X,Y:x,y"
+bool read_reference_point(const QString& text, capture::reference_point& p)
+{
+    const QStringList halves = text.split(QLatin1Char(':'));
+    if (halves.size() != 2)
+        return false;
+    const QStringList pixel = halves[0].split(QLatin1Char(','));
+    const QStringList real = halves[1].split(QLatin1Char(','));
+    if (pixel.size() != 2 || real.size() != 2)
+        return false;
+    int x = 0, y = 0;
+    if (!read_int(pixel[0], x) || !read_int(pixel[1], y))
+        return false;
+    for (const QString& r : real) {
+        int status = 0;
+        basics::text_to_real(r, status);
+        if (status != 0)
+            return false;
+    }
+    p.pixel = QPoint(x, y);
+    p.real_x = real[0];
+    p.real_y = real[1];
+    return true;
+}
+
+bool read_colour(const QString& text, basics::colour_value& c)
+{
+    static const QRegularExpression form(QStringLiteral("^#?([0-9A-Fa-f]{6})$"));
+    const QRegularExpressionMatch m = form.match(text.trimmed());
+    if (!m.hasMatch())
+        return false;
+    const uint v = m.captured(1).toUInt(nullptr, 16);
+    c = basics::rgb(int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF));
+    return true;
+}
+
+bool read_region(const QString& text, QRect& region)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return false;
+    int v[4];
+    for (int i = 0; i < 4; ++i)
+        if (!read_int(parts[i], v[i]))
+            return false;
+    if (v[2] < v[0] || v[3] < v[1])
+        return false;
+    region = QRect(QPoint(v[0], v[1]), QPoint(v[2], v[3]));
+    return true;
+}
+
+int run(const QStringList& arguments)
+{
+    const command& self = digitize_command();
+    parsed_arguments a;
+    QString error;
+    const QStringList value_options{
+        QStringLiteral("--p1"),     QStringLiteral("--p2"),       QStringLiteral("--p3"),
+        QStringLiteral("--background"), QStringLiteral("--region"), QStringLiteral("--points"),
+        QStringLiteral("--digits-x"), QStringLiteral("--digits-y"), QStringLiteral("--output"),
+    };
+    if (!parse_arguments(arguments, value_options, a, error))
+        return usage_error(self, error);
+    if (a.positional.size() != 1)
+        return usage_error(self, a.positional.isEmpty() ? QStringLiteral("no picture given")
+                                                        : QStringLiteral("only one picture can be given"));
+
+    capture::digitize_request request;
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QStringLiteral("--p%1").arg(i + 1);
+        if (!a.options.contains(name))
+            return usage_error(self, QStringLiteral("%1 is missing").arg(name));
+        if (!read_reference_point(a.options.value(name), request.points[std::size_t(i)]))
+            return usage_error(self, QStringLiteral("%1 needs X,Y:x,y, not \"%2\"").arg(name, a.options.value(name)));
+    }
+    if (a.options.contains(QStringLiteral("--background"))
+        && !read_colour(a.options.value(QStringLiteral("--background")), request.background))
+        return usage_error(self, QStringLiteral("--background needs #RRGGBB"));
+    if (a.options.contains(QStringLiteral("--region"))) {
+        QRect region;
+        if (!read_region(a.options.value(QStringLiteral("--region")), region))
+            return usage_error(self, QStringLiteral("--region needs X0,Y0,X1,Y1 with X0 <= X1 and Y0 <= Y1"));
+        request.region = region;
+    }
+    if (a.options.contains(QStringLiteral("--points"))) {
+        int n = 0;
+        if (!read_int(a.options.value(QStringLiteral("--points")), n))
+            return usage_error(self, QStringLiteral("--points needs a whole number"));
+        request.output_points = QString::number(n);
+    }
+    const std::pair<const char*, int*> digit_options[] = {{"--digits-x", &request.digits_x},
+                                                          {"--digits-y", &request.digits_y}};
+    for (const auto& [name, target] : digit_options) {
+        const QString key = QLatin1String(name);
+        if (a.options.contains(key) && !read_int(a.options.value(key), *target))
+            return usage_error(self, QStringLiteral("%1 needs a whole number").arg(key));
+    }
+
+    request.picture = capture::read_picture(a.positional.first(), error);
+    if (request.picture.isNull()) {
+        print_error(error + QLatin1Char('\n'));
+        return exit_failed;
+    }
+
+    QStringList lines;
+    // The vanishing determinant has been reported through the UI services (stderr).
+    if (capture::digitize(request, lines) != capture::digitize_outcome::done)
+        return exit_failed;
+
+    if (a.options.contains(QStringLiteral("--output"))) {
+        const QString file = a.options.value(QStringLiteral("--output"));
+        if (!basics::write_text_lines(file, lines)) {
+            print_error(QStringLiteral("The file \"%1\" cannot be written.\n").arg(file));
+            return exit_failed;
+        }
+        return exit_ok;
+    }
+    QString text;
+    for (const QString& l : lines)
+        text += l + QLatin1Char('\n');
+    print_out(text);
+    return exit_ok;
+}
+
+}  // namespace
+
+const command& digitize_command()
+{
+    static const command c{QStringLiteral("digitize"),
+                           QStringLiteral("scan a calibrated picture of a curve into an xy table"),
+                           usage_text, &run};
+    return c;
+}
+
+}  // namespace cli

@@ -1,0 +1,60 @@
+// tracto-cli: Tracto's work from the command line, one subcommand per task.
+#include "command.h"
+
+#include "basics/startup.h"
+#include "platform/platform.h"
+#include "platform/ui_services.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <vector>
+
+namespace {
+
+std::vector<const cli::command*> commands() { return {&cli::digitize_command()}; }
+
+QString overview()
+{
+    QString text = QStringLiteral("Usage: tracto-cli COMMAND [OPTIONS]\n\nCommands:\n");
+    for (const cli::command* c : commands())
+        text += QStringLiteral("  %1  %2\n").arg(c->name.leftJustified(10), c->summary);
+    text += QStringLiteral("\n\"tracto-cli COMMAND --help\" describes a command.\n");
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ui::noninteractive_ui_services services;
+    ui::install(&services);
+    // The settings are Tracto's, wherever this tool lies.
+    platform::current().set_program_file(QCoreApplication::applicationDirPath() + QStringLiteral("/Tracto"));
+    basics::initialise_program_settings();
+
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.isEmpty()) {
+        cli::print_error(overview());
+        return cli::exit_usage;
+    }
+    const QString name = arguments.takeFirst();
+    if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
+        cli::print_out(overview());
+        return cli::exit_ok;
+    }
+    for (const cli::command* c : commands()) {
+        if (c->name != name)
+            continue;
+        const qsizetype end = arguments.indexOf(QStringLiteral("--"));
+        const QStringList options = end < 0 ? arguments : arguments.mid(0, end);
+        if (options.contains(QStringLiteral("--help")) || options.contains(QStringLiteral("-h"))) {
+            cli::print_out(c->usage);
+            return cli::exit_ok;
+        }
+        return c->run(arguments);
+    }
+    cli::print_error(QStringLiteral("tracto-cli: unknown command \"%1\"\n\n").arg(name) + overview());
+    return cli::exit_usage;
+}

@@ -1,0 +1,45 @@
+// Tracto: turns pictures of plotted graphs into numbers.
+#include "basics/startup.h"
+#include "capture/ui/tform1.h"
+#include "platform/platform.h"
+#include "platform/ui/desktop_platform.h"
+#include "platform/ui/qt_ui_services.h"
+
+#include <QApplication>
+
+namespace {
+
+// The seams every window and model reaches the user and the system through.
+struct program_services {
+    ui::qt_ui_services ui_services;
+    platform::desktop_platform platform_services;
+
+    program_services()
+    {
+        ui::install(&ui_services);
+        platform::install(&platform_services);
+    }
+    ~program_services()
+    {
+        ui::install(nullptr);
+        platform::install(nullptr);
+    }
+};
+
+// Dialogs and object windows of the subsystems register here.
+void register_windows() {}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tracto"));
+    program_services services;
+    register_windows();
+    basics::initialise_program_settings();
+
+    capture::ui::TForm1 form;
+    form.show();
+    return QApplication::exec();
+}

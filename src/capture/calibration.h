@@ -1,0 +1,33 @@
+#pragma once
+// The affine map from picture pixels to real coordinates, fixed by three reference
+// points whose picture and real coordinates are known.
+
+#include "basics/matrix.h"
+
+#include <QString>
+
+#include <array>
+
+namespace capture {
+
+struct calibration {
+    float cx0 = 0, cx1 = 0, cx2 = 0;
+    float cy0 = 0, cy1 = 0, cy2 = 0;
+
+    // Computed in extended precision; callers round where a value is stored.
+    long double real_x(long double X, long double Y) const { return cx0 + cx1 * X + cx2 * Y; }
+    long double real_y(long double X, long double Y) const { return cy0 + cy1 * X + cy2 * Y; }
+};
+
+enum class calibration_outcome {
+    done,          // new coefficients
+    not_a_number,  // a real coordinate did not convert; nothing said, coefficients kept
+    collinear      // the inversion reported a vanishing determinant; coefficients kept
+};
+
+// Rows 1-3 of `matrix` hold [1, X_i, Y_i] of the reference points (column 1 is set here).
+// `real_texts` are xr1, yr1, xr2, yr2, xr3, yr3 as typed. On success `c` is replaced.
+calibration_outcome compute_calibration(basics::matrix10& matrix,
+                                        const std::array<QString, 6>& real_texts, calibration& c);
+
+}  // namespace capture

@@ -1,0 +1,131 @@
+#pragma once
+// The logic of Tracto's capture window: picture, calibration, capture modes, the colour
+// scan, clicked points, processing into memo lines and their export. The window only
+// forwards its events here and shows what the view interface reports.
+
+#include "basics/colours.h"
+#include "basics/matrix.h"
+#include "capture/calibration.h"
+#include "capture/memo_buffer.h"
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+namespace capture {
+
+// What the next mouse action on the picture does.
+enum capture_mode_code : int {
+    mode_idle = 0,
+    mode_select_p1 = 1,
+    mode_select_p2 = 2,
+    mode_select_p3 = 3,
+    mode_background_pick = 4,
+    mode_scanning = 5,
+};
+
+// The window's side: texts for its labels and the parts of the picture to repaint.
+// Every operation is optional.
+class capture_view {
+public:
+    virtual ~capture_view() = default;
+    // Picture position of reference point 1-3 changed.
+    virtual void reference_point_changed(int, const QString&, const QString&) {}
+    // Live position: picture x, y and real x, y.
+    virtual void position_changed(const QString&, const QString&, const QString&, const QString&) {}
+    virtual void scan_count_changed(const QString&) {}
+    virtual void background_changed(basics::colour_value) {}
+    virtual void picture_changed(const QRect&) {}
+};
+
+class capture_model {
+public:
+    capture_model();
+    capture_model(const capture_model&) = delete;
+    capture_model& operator=(const capture_model&) = delete;
+
+    void set_view(capture_view* view) { view_ = view; }
+    // Replaces the memo (the window's editable one); nullptr returns to the own list.
+    void set_memo(memo_buffer* memo) { memo_ = memo ? memo : &own_memo_; }
+    memo_buffer& memo() { return *memo_; }
+
+    // Picture. Loading or pasting keeps calibration and collected points.
+    void set_picture(const QImage& picture);
+    const QImage& picture() const { return picture_; }
+
+    // Mode buttons.
+    void select_point(int point);  // 1-3
+    void start_background_pick();
+
+    // Mouse on the picture, in picture pixels.
+    void mousedown(int X, int Y, bool scan_checked, const QString& width_text);
+    void mousemove(int X, int Y);
+    void mouseup() { capture_mode = mode_idle; }
+    void take_point(int X, int Y);
+
+    // Stores picture position (X, Y) as reference point 1-3.
+    void set_reference_point(int point, int X, int Y);
+    // `real_texts`: xr1, yr1, xr2, yr2, xr3, yr3.
+    calibration_outcome calibrate(const std::array<QString, 6>& real_texts);
+    const calibration& coefficients() const { return calibration_; }
+    float real_x(int X, int Y) const;
+    float real_y(int X, int Y) const;
+
+    // "Process": sort, read N from `output_points_text`, average or list.
+    void process(const QString& output_points_text);
+    // "Clear": forgets the scanned points; the memo stays.
+    void clear_points();
+    // "&Clear data": empties the memo; the scanned points stay.
+    void clear_memo() { memo_->clear(); }
+    void set_digits_x(const QString& text);
+    void set_digits_y(const QString& text);
+
+    // Scans every pixel of `region` (inclusive; parts outside the picture are skipped),
+    // column by column from the left, each column from the top, as a scan would.
+    void scan_region(const QRect& region);
+
+    // The hidden "Test": reports the picture size and paints black every pixel a scan
+    // would collect.
+    void test_pass();
+
+    // "&Export data": asks for a file and writes the memo lines; false when cancelled or
+    // failed (after a message).
+    bool export_data();
+    bool write_memo(const QString& file_name);
+
+    void set_background(basics::colour_value c);
+    basics::colour_value background() const { return background_colour_; }
+
+    int capture_mode = mode_idle;
+    basics::matrix10 calibration_matrix;
+    int digits_x_value = 4;
+    int digits_y_value = 4;
+    int scan_width = 0;
+    int point_count = 0;
+    int output_point_count = 0;
+    std::vector<float> x_values;
+    std::vector<float> y_values;
+    basics::colour_value pen_colour = basics::rgb(0, 0, 255);
+
+private:
+    void scan_window(int X, int Y);
+    void collect(int X, int Y);
+    void draw_mark(int X, int Y);
+    bool inside(long long X, long long Y) const;
+    QString position_x_text(int X, int Y) const;
+    QString position_y_text(int X, int Y) const;
+    void report_position(int X, int Y);
+    void list_raw_points();
+
+    QImage picture_;
+    calibration calibration_;
+    basics::colour_value background_colour_ = basics::rgb(255, 255, 255);
+    string_list_memo own_memo_;
+    memo_buffer* memo_ = &own_memo_;
+    capture_view* view_ = nullptr;
+};
+
+}  // namespace capture

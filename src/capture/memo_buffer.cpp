@@ -1,0 +1,1 @@
+#include "capture/memo_buffer.h"

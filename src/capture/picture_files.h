@@ -1,0 +1,23 @@
+#pragma once
+// Reading pictures of graphs.
+
+#include <QImage>
+#include <QString>
+
+namespace capture {
+
+// The open dialog's filter: "Windows bitmap file|*.bmp" first, then one entry for every
+// other picture format this build can read, all of them together, and all files.
+QString picture_open_filter();
+
+// True when the file name's suffix belongs to a readable picture format.
+bool is_picture_file_name(const QString& file_name);
+
+// Reads a picture; on failure returns a null image and a message for the user in `error`.
+QImage read_picture(const QString& file_name, QString& error);
+
+// The form the capture works on: 32-bit RGB. Transparent parts are shown over white,
+// the colour of an empty canvas.
+QImage capture_form(const QImage& picture);
+
+}  // namespace capture

@@ -1,0 +1,424 @@
+#include "capture/ui/tform1.h"
+
+#include "basics/file_names.h"
+#include "capture/picture_files.h"
+#include "capture/ui/picture_view.h"
+#include "platform/platform.h"
+#include "platform/ui_services.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace capture::ui {
+
+namespace {
+
+const QColor silver(0xC0, 0xC0, 0xC0);
+
+QFrame* panel(QWidget* parent, const char* name)
+{
+    auto* f = new QFrame(parent);
+    f->setObjectName(QLatin1String(name));
+    f->setFrameShape(QFrame::Panel);
+    f->setFrameShadow(QFrame::Raised);
+    f->setAutoFillBackground(true);
+    QPalette pal = f->palette();
+    pal.setColor(QPalette::Window, silver);
+    f->setPalette(pal);
+    return f;
+}
+
+template <typename W>
+W* placed(W* w, const char* name, int x, int y, int width, int height)
+{
+    w->setObjectName(QLatin1String(name));
+    w->setGeometry(x, y, width, height);
+    return w;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y, int width = 60)
+{
+    return placed(new QLabel(text, parent), name, x, y, width, 17);
+}
+
+QLineEdit* edit(QWidget* parent, const char* name, const QString& text, int x, int y, int width)
+{
+    return placed(new QLineEdit(text, parent), name, x, y, width, 22);
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+// The local picture file a drag carries, if any.
+QString dropped_picture(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && is_picture_file_name(url.toLocalFile()))
+            return url.toLocalFile();
+    return {};
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(designed_caption());
+    setAcceptDrops(true);
+
+    auto* client = new QWidget(this);
+    auto* grid = new QGridLayout(client);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+
+    left_panel = panel(client, "Panel1");
+    left_panel->setFixedWidth(105);
+    build_left_panel();
+
+    ScrollBox1 = new QScrollArea(client);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ScrollBox1->setWidgetResizable(false);
+    Image1 = new picture_view;
+    Image1->setObjectName(QStringLiteral("Image1"));
+    ScrollBox1->setWidget(Image1);
+
+    right_panel = panel(client, "Panel3");
+    right_panel->setFixedWidth(189);
+    build_right_panel();
+
+    bottom_panel = panel(client, "Panel2");
+    bottom_panel->setFixedHeight(50);
+    build_bottom_panel();
+
+    grid->addWidget(left_panel, 0, 0);
+    grid->addWidget(ScrollBox1, 0, 1);
+    grid->addWidget(right_panel, 0, 2);
+    grid->addWidget(bottom_panel, 1, 0, 1, 3);
+    setCentralWidget(client);
+    build_menu();
+
+    connect(Image1, &picture_view::pressed, this, &TForm1::mousedown);
+    connect(Image1, &picture_view::moved, this, &TForm1::mousemove);
+    connect(Image1, &picture_view::released, this, &TForm1::Image1MouseUp);
+
+    oncreate();
+    resize(929, 643 + menuBar()->sizeHint().height());
+}
+
+TForm1::~TForm1()
+{
+    FormDestroy();
+    model_.set_memo(nullptr);
+    model_.set_view(nullptr);
+}
+
+void TForm1::build_left_panel()
+{
+    QWidget* p = left_panel;
+    struct row {
+        QLabel** point;
+        const char* point_name;
+        QPushButton** select;
+        const char* select_name;
+        QLabel** bitmap;
+        const char* bitmap_name;
+        QLabel** xb;
+        const char* xb_name;
+        QLabel** yb;
+        const char* yb_name;
+        QLabel** real;
+        const char* real_name;
+        QLineEdit** xr;
+        const char* xr_name;
+        QLineEdit** yr;
+        const char* yr_name;
+    };
+    const row rows[3] = {
+        {&Label3, "Label3", &select1, "select1", &Label6, "Label6", &p_xb1, "p_xb1", &p_yb1, "p_yb1",
+         &Label9, "Label9", &p_xr1, "p_xr1", &p_yr1, "p_yr1"},
+        {&Label4, "Label4", &Select2, "Select2", &Label7, "Label7", &p_xb2, "p_xb2", &p_yb2, "p_yb2",
+         &Label10, "Label10", &p_xr2, "p_xr2", &p_yr2, "p_yr2"},
+        {&Label5, "Label5", &Select3, "Select3", &Label8, "Label8", &p_xb3, "p_xb3", &p_yb3, "p_yb3",
+         &Label11, "Label11", &p_xr3, "p_xr3", &p_yr3, "p_yr3"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const row& r = rows[i];
+        const int top = 8 + i * 150;
+        *r.point = label(p, r.point_name, QStringLiteral("P%1").arg(i + 1), 8, top + 4, 24);
+        QFont bold = (*r.point)->font();
+        bold.setBold(true);
+        (*r.point)->setFont(bold);
+        *r.select = placed(button(p, r.select_name, QStringLiteral("Select")), r.select_name, 34, top, 63, 25);
+        *r.bitmap = label(p, r.bitmap_name, QStringLiteral("Bitmap"), 8, top + 32);
+        *r.xb = label(p, r.xb_name, QStringLiteral("x"), 8, top + 50, 42);
+        *r.yb = label(p, r.yb_name, QStringLiteral("y"), 54, top + 50, 42);
+        *r.real = label(p, r.real_name, QStringLiteral("Real"), 8, top + 72);
+        *r.xr = edit(p, r.xr_name, QString(), 8, top + 90, 89);
+        *r.yr = edit(p, r.yr_name, QString(), 8, top + 115, 89);
+    }
+    connect(select1, &QPushButton::clicked, this, &TForm1::select_p1);
+    connect(Select2, &QPushButton::clicked, this, &TForm1::Select2Click);
+    connect(Select3, &QPushButton::clicked, this, &TForm1::Select3Click);
+}
+
+void TForm1::build_bottom_panel()
+{
+    QWidget* p = bottom_panel;
+    Label1 = label(p, "Label1", QStringLiteral("Bitmap"), 8, 6, 50);
+    x_bitmap = label(p, "x_bitmap", QStringLiteral("x"), 62, 6, 56);
+    y_bitmap = label(p, "y_bitmap", QStringLiteral("y"), 122, 6, 56);
+    Label2 = label(p, "Label2", QStringLiteral("Reality"), 8, 27, 50);
+    x_reality = label(p, "x_reality", QStringLiteral("x_reality"), 62, 27, 96);
+    y_reality = label(p, "y_reality", QStringLiteral("y_reality"), 162, 27, 96);
+    scan = placed(new QCheckBox(QStringLiteral("Scan"), p), "scan", 270, 5, 70, 20);
+    Label13 = label(p, "Label13", QStringLiteral("Width"), 270, 27, 40);
+    width = edit(p, "width", QStringLiteral("2"), 312, 25, 36);
+    set_background = placed(button(p, "set_background", QStringLiteral("Background")), "set_background",
+                            360, 3, 100, 25);
+    background_color = placed(new QFrame(p), "background_color", 360, 30, 100, 16);
+    background_color->setFrameShape(QFrame::Box);
+    background_color->setAutoFillBackground(true);
+    background_changed(model_.background());
+    Button1 = placed(button(p, "Button1", QStringLiteral("Clear")), "Button1", 472, 3, 80, 25);
+    Button2 = placed(button(p, "Button2", QStringLiteral("Process")), "Button2", 564, 3, 80, 25);
+    output_points = edit(p, "output_points", QStringLiteral("100"), 564, 27, 80);
+    scan_count = label(p, "scan_count", QStringLiteral("0"), 656, 8, 80);
+    scan_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    connect(set_background, &QPushButton::clicked, this, &TForm1::set_backgroundClick);
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+}
+
+void TForm1::build_right_panel()
+{
+    auto* v = new QVBoxLayout(right_panel);
+    v->setContentsMargins(8, 6, 8, 8);
+    v->setSpacing(4);
+    Label12 = new QLabel(QStringLiteral("The data"), right_panel);
+    Label12->setObjectName(QStringLiteral("Label12"));
+    v->addWidget(Label12);
+
+    thedata = new QPlainTextEdit(right_panel);
+    thedata->setObjectName(QStringLiteral("thedata"));
+    thedata->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    thedata->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont memo_font(QStringLiteral("Times New Roman"));
+    memo_font.setPixelSize(13);
+    thedata->setFont(memo_font);
+    QPalette pal = thedata->palette();
+    pal.setColor(QPalette::Text, Qt::black);
+    pal.setColor(QPalette::Base, Qt::white);
+    thedata->setPalette(pal);
+    v->addWidget(thedata, 1);
+
+    auto* digits_row = new QHBoxLayout;
+    Digits = new QLabel(QStringLiteral("Digits:"), right_panel);
+    Digits->setObjectName(QStringLiteral("Digits"));
+    digits_x = new QLineEdit(QStringLiteral("4"), right_panel);
+    digits_x->setObjectName(QStringLiteral("digits_x"));
+    digits_y = new QLineEdit(QStringLiteral("4"), right_panel);
+    digits_y->setObjectName(QStringLiteral("digits_y"));
+    digits_x->setFixedWidth(40);
+    digits_y->setFixedWidth(40);
+    digits_row->addWidget(Digits);
+    digits_row->addStretch();
+    digits_row->addWidget(digits_x);
+    digits_row->addWidget(digits_y);
+    v->addLayout(digits_row);
+
+    // The hand-off to spectra and optical constants gets its actions later.
+    const std::pair<QPushButton**, const char*> hand_off[] = {
+        {&Button3, "Button3"}, {&Button4, "Button4"}, {&Button5, "Button5"}, {&Button6, "Button6"},
+        {&Button7, "Button7"}, {&Button8, "Button8"}, {&Button9, "Button9"}, {&Button10, "Button10"},
+    };
+    const QString captions[] = {
+        QStringLiteral("Show"),           QStringLiteral("Data to field 1"),
+        QStringLiteral("Field 1"),        QStringLiteral("Data to field 2"),
+        QStringLiteral("Field 2"),        QStringLiteral("Optical constants"),
+        QStringLiteral("Import as n and k"), QStringLiteral("Import as dielectric func."),
+    };
+    for (int i = 0; i < 8; ++i) {
+        QPushButton* b = button(right_panel, hand_off[i].second, captions[i]);
+        b->setEnabled(false);
+        *hand_off[i].first = b;
+        v->addWidget(b);
+        if (i == 0)
+            v->addSpacing(6);
+    }
+
+    connect(digits_x, &QLineEdit::textChanged, this, &TForm1::change_digits_x);
+    connect(digits_y, &QLineEdit::textChanged, this, &TForm1::digits_yChange);
+}
+
+void TForm1::build_menu()
+{
+    QMenuBar* bar = menuBar();
+    File1 = bar->addMenu(QStringLiteral("Bitmap"));
+    File1->setObjectName(QStringLiteral("File1"));
+    auto item = [this](QAction* a, const char* name, void (TForm1::*handler)()) {
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    Pastebitmap1 = item(File1->addAction(QStringLiteral("Load from file")), "Pastebitmap1", &TForm1::Open1Click);
+    Pastefromclipboard1 = item(File1->addAction(QStringLiteral("Paste from clipboard")), "Pastefromclipboard1",
+                               &TForm1::Pastefromclipboard1Click);
+    Calibrate = item(bar->addAction(QStringLiteral("&Calibrate")), "Calibrate", &TForm1::CalibrateClick);
+    Exportdata2 = item(bar->addAction(QStringLiteral("&Export data")), "Exportdata2", &TForm1::Exportdata2Click);
+    Cleardata1 = item(bar->addAction(QStringLiteral("&Clear data")), "Cleardata1", &TForm1::Cleardata);
+    N1 = item(bar->addAction(QStringLiteral("?")), "N1", &TForm1::N1Click);
+    est1 = item(bar->addAction(QStringLiteral("Test")), "est1", &TForm1::est1Click);
+    est1->setVisible(false);
+    // The window's help context.
+    auto* help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this, &TForm1::N1Click);
+}
+
+void TForm1::oncreate()
+{
+    memo_ = std::make_unique<memo_control>(thedata);
+    model_.set_memo(memo_.get());
+    model_.set_view(this);
+    model_.pen_colour = basics::rgb(0, 0, 255);
+    help_file_ = basics::program_folder_file_short(QStringLiteral("Tracto.hlp"));
+    Image1->set_image(&model_.picture());
+}
+
+void TForm1::FormDestroy()
+{
+    // The window owns nothing beyond its controls and model yet.
+}
+
+bool TForm1::load_picture_file(const QString& file_name)
+{
+    QString error;
+    const QImage picture = read_picture(file_name, error);
+    if (picture.isNull()) {
+        ::ui::show_message(error);
+        return false;
+    }
+    model_.set_picture(picture);
+    setWindowTitle(designed_caption() + QStringLiteral(": ") + QFileInfo(file_name).absoluteFilePath());
+    return true;
+}
+
+// ---- handlers ---------------------------------------------------------------------
+
+void TForm1::select_p1() { model_.select_point(1); }
+void TForm1::Select2Click() { model_.select_point(2); }
+void TForm1::Select3Click() { model_.select_point(3); }
+void TForm1::set_backgroundClick() { model_.start_background_pick(); }
+
+void TForm1::mousedown(int X, int Y) { model_.mousedown(X, Y, scan->isChecked(), width->text()); }
+void TForm1::mousemove(int X, int Y) { model_.mousemove(X, Y); }
+void TForm1::Image1MouseUp() { model_.mouseup(); }
+void TForm1::take_point(int X, int Y) { model_.take_point(X, Y); }
+
+void TForm1::CalibrateClick()
+{
+    model_.calibrate({p_xr1->text(), p_yr1->text(), p_xr2->text(), p_yr2->text(), p_xr3->text(),
+                      p_yr3->text()});
+}
+
+void TForm1::Open1Click()
+{
+    ::ui::file_dialog_spec spec;
+    spec.filter = picture_open_filter();
+    const auto choice = ::ui::services().open_file(spec);
+    if (choice && !choice->file_name.isEmpty())
+        load_picture_file(choice->file_name);
+}
+
+void TForm1::Pastefromclipboard1Click()
+{
+    platform::platform_services& p = platform::current();
+    if (!p.clipboard_has_image())
+        return;
+    const QImage picture = p.clipboard_image();
+    if (!picture.isNull())
+        model_.set_picture(picture);
+}
+
+void TForm1::N1Click()
+{
+    if (!platform::current().open_help(help_file_, 1))
+        ::ui::show_message(QStringLiteral("The help file \"%1\" is not available.").arg(help_file_));
+}
+
+void TForm1::Button1Click() { model_.clear_points(); }
+void TForm1::Button2Click() { model_.process(output_points->text()); }
+void TForm1::Cleardata() { model_.clear_memo(); }
+void TForm1::change_digits_x() { model_.set_digits_x(digits_x->text()); }
+void TForm1::digits_yChange() { model_.set_digits_y(digits_y->text()); }
+void TForm1::Exportdata2Click() { model_.export_data(); }
+void TForm1::est1Click() { model_.test_pass(); }
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!dropped_picture(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const QString file = dropped_picture(event->mimeData());
+    if (file.isEmpty())
+        return;
+    event->acceptProposedAction();
+    load_picture_file(file);
+}
+
+// ---- what the model reports -------------------------------------------------------
+
+void TForm1::reference_point_changed(int point, const QString& x, const QString& y)
+{
+    QLabel* labels[3][2] = {{p_xb1, p_yb1}, {p_xb2, p_yb2}, {p_xb3, p_yb3}};
+    if (point < 1 || point > 3)
+        return;
+    labels[point - 1][0]->setText(x);
+    labels[point - 1][1]->setText(y);
+}
+
+void TForm1::position_changed(const QString& xb, const QString& yb, const QString& xr, const QString& yr)
+{
+    x_bitmap->setText(xb);
+    y_bitmap->setText(yb);
+    x_reality->setText(xr);
+    y_reality->setText(yr);
+}
+
+void TForm1::scan_count_changed(const QString& text) { scan_count->setText(text); }
+
+void TForm1::background_changed(basics::colour_value c)
+{
+    QPalette pal = background_color->palette();
+    pal.setColor(QPalette::Window, QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
+    background_color->setPalette(pal);
+}
+
+void TForm1::picture_changed(const QRect& area) { Image1->refresh(area); }
+
+}  // namespace capture::ui

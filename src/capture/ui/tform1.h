@@ -1,0 +1,120 @@
+#pragma once
+// Tracto's main window: the picture of a graph, the reference points, live coordinates,
+// the capture controls and "The data". All logic lives in capture::capture_model; the
+// window forwards its events and shows what the model reports.
+
+#include "capture/capture_model.h"
+#include "capture/ui/memo_control.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+
+namespace capture::ui {
+
+class picture_view;
+
+class TForm1 : public QMainWindow, private capture_view {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    capture_model& model() { return model_; }
+    // Loads a picture file as "Load from file" does after its dialog.
+    bool load_picture_file(const QString& file_name);
+
+    static QString designed_caption() { return QStringLiteral("Veltrik Hard and Software - Tracto"); }
+
+    // Controls, by their designed names.
+    QFrame* left_panel = nullptr;
+    QFrame* bottom_panel = nullptr;
+    QFrame* right_panel = nullptr;
+    QLabel *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr;
+    QPushButton *select1 = nullptr, *Select2 = nullptr, *Select3 = nullptr;
+    QLabel *Label6 = nullptr, *Label7 = nullptr, *Label8 = nullptr;
+    QLabel *p_xb1 = nullptr, *p_yb1 = nullptr, *p_xb2 = nullptr, *p_yb2 = nullptr, *p_xb3 = nullptr,
+           *p_yb3 = nullptr;
+    QLabel *Label9 = nullptr, *Label10 = nullptr, *Label11 = nullptr;
+    QLineEdit *p_xr1 = nullptr, *p_yr1 = nullptr, *p_xr2 = nullptr, *p_yr2 = nullptr, *p_xr3 = nullptr,
+              *p_yr3 = nullptr;
+    QLabel *Label1 = nullptr, *x_bitmap = nullptr, *y_bitmap = nullptr;
+    QLabel *Label2 = nullptr, *x_reality = nullptr, *y_reality = nullptr;
+    QCheckBox* scan = nullptr;
+    QLabel* Label13 = nullptr;
+    QLineEdit* width = nullptr;
+    QPushButton* set_background = nullptr;
+    QFrame* background_color = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QLineEdit* output_points = nullptr;
+    QLabel* scan_count = nullptr;
+    QScrollArea* ScrollBox1 = nullptr;
+    picture_view* Image1 = nullptr;
+    QLabel* Label12 = nullptr;
+    QPlainTextEdit* thedata = nullptr;
+    QLabel* Digits = nullptr;
+    QLineEdit *digits_x = nullptr, *digits_y = nullptr;
+    QPushButton *Button3 = nullptr, *Button4 = nullptr, *Button5 = nullptr, *Button6 = nullptr,
+                *Button7 = nullptr, *Button8 = nullptr, *Button9 = nullptr, *Button10 = nullptr;
+    QMenu* File1 = nullptr;
+    QAction *Pastebitmap1 = nullptr, *Pastefromclipboard1 = nullptr, *Calibrate = nullptr,
+            *Exportdata2 = nullptr, *Cleardata1 = nullptr, *N1 = nullptr, *est1 = nullptr;
+
+public slots:
+    void select_p1();
+    void Select2Click();
+    void Select3Click();
+    void set_backgroundClick();
+    void mousedown(int X, int Y);
+    void mousemove(int X, int Y);
+    void Image1MouseUp();
+    void take_point(int X, int Y);
+    void CalibrateClick();
+    void Open1Click();
+    void Pastefromclipboard1Click();
+    void N1Click();
+    void Button1Click();
+    void Button2Click();
+    void Cleardata();
+    void change_digits_x();
+    void digits_yChange();
+    void Exportdata2Click();
+    void est1Click();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void oncreate();
+    void FormDestroy();
+    void build_left_panel();
+    void build_bottom_panel();
+    void build_right_panel();
+    void build_menu();
+
+    // capture_view
+    void reference_point_changed(int point, const QString& x, const QString& y) override;
+    void position_changed(const QString& xb, const QString& yb, const QString& xr,
+                          const QString& yr) override;
+    void scan_count_changed(const QString& text) override;
+    void background_changed(basics::colour_value c) override;
+    void picture_changed(const QRect& area) override;
+
+    capture_model model_;
+    std::unique_ptr<memo_control> memo_;
+    QString help_file_;
+};
+
+}  // namespace capture::ui

@@ -1,0 +1,124 @@
+// tracto-cli digitize, end to end on a generated picture.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct run_result {
+    int exit_code = -1;
+    QString out, err;
+};
+
+run_result run_cli(const QStringList& arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral(TRACTO_CLI), arguments);
+    run_result r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromLatin1(p.readAllStandardOutput());
+    r.err = QString::fromLatin1(p.readAllStandardError());
+    return r;
+}
+
+class digitize_cli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        // White, a short black curve, one red pixel; real y points up.
+        QImage img(41, 21, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        for (const QPoint& p : {QPoint(20, 3), QPoint(6, 11), QPoint(5, 10), QPoint(6, 10)})
+            img.setPixel(p, qRgb(0, 0, 0));
+        img.setPixel(30, 15, qRgb(255, 0, 0));
+        picture = dir.filePath("curve.png");
+        ASSERT_TRUE(img.save(picture));
+    }
+    QStringList with_calibration(const QStringList& more) const
+    {
+        return QStringList{"digitize", picture, "--p1", "0,20:0,0", "--p2", "40,20:40,0", "--p3", "0,0:0,20"} + more;
+    }
+    QTemporaryDir dir;
+    QString picture;
+};
+
+}  // namespace
+
+TEST_F(digitize_cli, lists_or_averages_like_process)
+{
+    struct case_t {
+        const char* name;
+        QStringList options;
+        QString expected;
+    };
+    const case_t cases[] = {
+        {"fewer points than N: the sorted points", {"--region", "0,0,25,20"},
+         "  5.0000  10.0000\n  6.0000  10.0000\n  6.0000   9.0000\n 20.0000  17.0000\n"},
+        {"N = 3 averages and fills the empty bin", {"--points", "3", "--region", "0,0,25,20", "--digits-y", "2"},
+         "  5.0000   9.67\n 12.5000  13.33\n 20.0000  17.00\n"},
+        {"red as background: only the white pixels beside it", {"--background", "ff0000", "--region", "29,15,31,15", "--digits-x", "0"},
+         "  29   5.0000\n  31   5.0000\n"},
+        {"whole picture by default, = form of options", {"--points=100", "--digits-x=1", "--digits-y=1"},
+         "  5.0  10.0\n  6.0  10.0\n  6.0   9.0\n 20.0  17.0\n 30.0   5.0\n"},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        const run_result r = run_cli(with_calibration(c.options));
+        EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, c.expected);
+    }
+}
+
+TEST_F(digitize_cli, output_file_is_cr_lf_text)
+{
+    const QString out = dir.filePath("out.xy");
+    const run_result r = run_cli(with_calibration({"--region", "0,0,10,20", "--output", out}));
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("  5.0000  10.0000\r\n  6.0000  10.0000\r\n  6.0000   9.0000\r\n"));
+}
+
+TEST_F(digitize_cli, failures_and_usage_errors)
+{
+    struct case_t {
+        const char* name;
+        QStringList arguments;
+        int exit_code;
+        QString error_part;
+    };
+    const case_t cases[] = {
+        {"collinear reference points",
+         {"digitize", picture, "--p1", "0,0:0,0", "--p2", "10,10:1,1", "--p3", "20,20:2,3"}, 1,
+         "Matrix inversion: vanishing determinant!"},
+        {"unreadable picture", {"digitize", dir.filePath("missing.png"), "--p1", "0,20:0,0", "--p2", "40,20:40,0", "--p3", "0,0:0,20"},
+         1, "cannot be read"},
+        {"no picture", {"digitize", "--p1", "0,20:0,0"}, 2, "Usage"},
+        {"missing --p3", {"digitize", picture, "--p1", "0,20:0,0", "--p2", "40,20:40,0"}, 2, "--p3 is missing"},
+        {"real part missing", {"digitize", picture, "--p1", "0,20", "--p2", "40,20:40,0", "--p3", "0,0:0,20"}, 2, "--p1"},
+        {"real value not a number", {"digitize", picture, "--p1", "0,20:0,x", "--p2", "40,20:40,0", "--p3", "0,0:0,20"}, 2, "--p1"},
+        {"short colour", {"digitize", picture, "--p1", "0,20:0,0", "--p2", "40,20:40,0", "--p3", "0,0:0,20", "--background", "#FFF"}, 2, "--background"},
+        {"reversed region", {"digitize", picture, "--p1", "0,20:0,0", "--p2", "40,20:40,0", "--p3", "0,0:0,20", "--region", "5,5,1,1"}, 2, "--region"},
+        {"points not a number", {"digitize", picture, "--p1", "0,20:0,0", "--p2", "40,20:40,0", "--p3", "0,0:0,20", "--points", "many"}, 2, "--points"},
+        {"unknown option", {"digitize", picture, "--p1", "0,20:0,0", "--p2", "40,20:40,0", "--p3", "0,0:0,20", "--colour", "1"}, 2, "--colour"},
+        {"option without value", {"digitize", picture, "--p1", "0,20:0,0", "--p2", "40,20:40,0", "--p3"}, 2, "--p3"},
+        {"unknown command", {"digitise"}, 2, "unknown command"},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        const run_result r = run_cli(c.arguments);
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        EXPECT_TRUE(r.err.contains(c.error_part)) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    const run_result help = run_cli({"digitize", "--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_TRUE(help.out.startsWith("Usage: tracto-cli digitize IMAGE"));
+}

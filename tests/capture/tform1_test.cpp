@@ -1,0 +1,284 @@
+// The capture window driven like a user would: offscreen, scripted dialogs.
+#include "capture/ui/tform1.h"
+
+#include "capture/ui/picture_view.h"
+#include "platform/platform.h"
+#include "platform/ui_services.h"
+#include "test_support.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+using capture::ui::TForm1;
+
+namespace {
+
+// Clipboard and help without a desktop.
+struct fake_platform : platform::platform_services {
+    QImage clipboard;
+    QString help_file;
+    int help_context = 0;
+    bool clipboard_has_image() const override { return !clipboard.isNull(); }
+    QImage clipboard_image() const override { return clipboard; }
+    bool open_help(const QString& file, int context) override
+    {
+        help_file = file;
+        help_context = context;
+        return false;
+    }
+};
+
+}  // namespace
+
+class tform1_test : public QObject {
+    Q_OBJECT
+
+private:
+    ui::scripted_ui_services* script = nullptr;
+    ui::ui_services* previous = nullptr;
+    QTemporaryDir dir;
+    QString picture_file;
+
+    // A move without a pressed button, as the picture gets it under the cursor.
+    static void hover(QWidget* w, QPoint at)
+    {
+        QMouseEvent e(QEvent::MouseMove, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+    static QStringList memo(TForm1& f)
+    {
+        const QString t = f.thedata->toPlainText();
+        return t.isEmpty() ? QStringList() : t.split('\n');
+    }
+    void check_script()
+    {
+        QVERIFY2(script->unexpected.isEmpty(), qPrintable(script->unexpected.join('\n')));
+        QVERIFY2(script->steps.empty(), "not every scripted answer was used");
+    }
+    // Loads the test picture through "Load from file".
+    void load(TForm1& f)
+    {
+        script->expect_open(picture_file);
+        f.Pastebitmap1->trigger();
+        QCOMPARE(f.Image1->size(), QSize(60, 40));
+    }
+    // P1 (0,39) -> (0,0), P2 (59,39) -> (59,0), P3 (0,1) -> (0,38): real y points up.
+    void calibrate(TForm1& f)
+    {
+        const std::pair<QPushButton*, QPoint> selects[] = {
+            {f.select1, QPoint(0, 39)}, {f.Select2, QPoint(59, 39)}, {f.Select3, QPoint(0, 1)}};  // (0, 0) would mean the centre to QTest
+        for (const auto& [button, at] : selects) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            QTest::mouseClick(f.Image1, Qt::LeftButton, {}, at);
+        }
+        f.p_xr1->setText("0");
+        f.p_yr1->setText("0");
+        f.p_xr2->setText("59");
+        f.p_yr2->setText("0");
+        f.p_xr3->setText("0");
+        f.p_yr3->setText("38");
+        f.Calibrate->trigger();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        test_support::isolate_user_folders();
+        script = new ui::scripted_ui_services;
+        previous = ui::install(script);
+        // White, with a black line from (10, 20) to (49, 20) and a second row below it.
+        QImage img(60, 40, QImage::Format_ARGB32);
+        img.fill(Qt::white);
+        for (int x = 10; x < 50; ++x) {
+            img.setPixel(x, 20, qRgb(0, 0, 0));
+            img.setPixel(x, 21, qRgb(0, 0, 0));
+        }
+        picture_file = dir.filePath("graph.png");
+        QVERIFY(img.save(picture_file));
+    }
+    void cleanupTestCase()
+    {
+        ui::install(previous);
+        delete script;
+    }
+    void init()
+    {
+        script->messages.clear();
+        script->file_dialogs.clear();
+        script->log.clear();
+    }
+
+    void designed_controls()
+    {
+        TForm1 f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QCOMPARE(f.windowTitle(), QString("Veltrik Hard and Software - Tracto"));
+        QCOMPARE(f.centralWidget()->size(), QSize(929, 643));
+        QCOMPARE(f.left_panel->width(), 105);
+        QCOMPARE(f.right_panel->width(), 189);
+        QCOMPARE(f.bottom_panel->height(), 50);
+        QCOMPARE(f.width->text(), QString("2"));
+        QCOMPARE(f.output_points->text(), QString("100"));
+        QCOMPARE(f.scan_count->text(), QString("0"));
+        QVERIFY(!f.scan->isChecked());
+        QCOMPARE(f.thedata->font().family(), QString("Times New Roman"));
+        QCOMPARE(f.thedata->font().pixelSize(), 13);
+        const char* hand_off[] = {"Show", "Data to field 1", "Field 1", "Data to field 2", "Field 2",
+                                  "Optical constants", "Import as n and k", "Import as dielectric func."};
+        const QPushButton* buttons[] = {f.Button3, f.Button4, f.Button5, f.Button6,
+                                        f.Button7, f.Button8, f.Button9, f.Button10};
+        for (int i = 0; i < 8; ++i) {
+            QCOMPARE(buttons[i]->text(), QString(hand_off[i]));
+            QVERIFY(!buttons[i]->isEnabled());
+        }
+        QCOMPARE(f.File1->title(), QString("Bitmap"));
+        QCOMPARE(f.Calibrate->text(), QString("&Calibrate"));
+        QVERIFY(!f.est1->isVisible());
+        QVERIFY(f.findChild<QLineEdit*>("p_yr3"));
+        QVERIFY(f.findChild<QAction*>("Exportdata2"));
+    }
+
+    void open_calibrate_click_scan_process_export()
+    {
+        TForm1 f;
+        load(f);
+        QVERIFY(script->file_dialogs[0].filter.startsWith("Windows bitmap file|*.bmp|"));
+        QVERIFY(script->file_dialogs[0].filter.contains("*.png"));
+        QCOMPARE(f.windowTitle(), "Veltrik Hard and Software - Tracto: " + picture_file);
+
+        // Uncalibrated, the live position reads zero.
+        hover(f.Image1, QPoint(10, 20));
+        QCOMPARE(f.x_reality->text(), QString("  0.0000"));
+
+        calibrate(f);
+        QCOMPARE(f.p_xb2->text(), QString("   59"));
+        QCOMPARE(f.p_yb2->text(), QString("   39"));
+        hover(f.Image1, QPoint(12, 20));
+        QCOMPARE(f.x_bitmap->text(), QString("   12"));
+        QCOMPARE(f.x_reality->text(), QString(" 12.0000"));
+        QCOMPARE(f.y_reality->text(), QString(" 19.0000"));
+
+        // A click lists one point; nothing is collected.
+        QTest::mouseClick(f.Image1, Qt::LeftButton, {}, QPoint(30, 9));
+        QCOMPARE(memo(f), QStringList{" 30.0000  30.0000"});
+        QCOMPARE(f.scan_count->text(), QString("0"));
+
+        // Scan: drag with the left button along the line, width 1.
+        f.scan->setChecked(true);
+        f.width->setText("1");
+        QTest::mousePress(f.Image1, Qt::LeftButton, {}, QPoint(10, 20));
+        QCOMPARE(f.model().point_count, 0);
+        for (int x = 10; x <= 20; ++x)
+            QTest::mouseMove(f.Image1, QPoint(x, 20));
+        QTest::mouseRelease(f.Image1, Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(f.model().capture_mode, int(capture::mode_idle));
+        // Columns 9..21 of rows 20 and 21, but only x 10..21 are black.
+        QCOMPARE(f.model().point_count, 24);
+        QCOMPARE(f.scan_count->text(), QString("24"));
+        // Moving without the button collects nothing more.
+        hover(f.Image1, QPoint(40, 20));
+        QCOMPARE(f.model().point_count, 24);
+
+        f.digits_y->setText("1");
+        f.output_points->setText("3");
+        QTest::mouseClick(f.Button2, Qt::LeftButton);
+        QCOMPARE(memo(f), QStringList({" 30.0000  30.0000", " 10.0000  18.5", " 15.5000  18.5", " 21.0000  18.5"}));
+
+        const QString out = dir.filePath("data.xy");
+        script->expect_save(out);
+        f.Exportdata2->trigger();
+        QCOMPARE(script->file_dialogs.last().filter, QString("xy-format (spreadsheet)|*.xy"));
+        QVERIFY(script->file_dialogs.last().overwrite_prompt);
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(),
+                 QByteArray(" 30.0000  30.0000\r\n 10.0000  18.5\r\n 15.5000  18.5\r\n 21.0000  18.5\r\n"));
+
+        // "Clear" forgets the points and keeps the memo; "&Clear data" the other way round.
+        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        QCOMPARE(f.scan_count->text(), QString("0"));
+        QCOMPARE(memo(f).size(), 4);
+        f.Cleardata1->trigger();
+        QVERIFY(memo(f).isEmpty());
+        QVERIFY(script->messages.isEmpty());
+        check_script();
+    }
+
+    void messages_of_bad_entries()
+    {
+        TForm1 f;
+        load(f);
+        f.scan->setChecked(true);
+        f.width->setText("wide");
+        QTest::mousePress(f.Image1, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(f.Image1, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(script->messages, QStringList{"Scan width error!"});
+        f.output_points->setText("lots");
+        QTest::mouseClick(f.Button2, Qt::LeftButton);
+        QCOMPARE(script->messages, QStringList({"Scan width error!", "Number of points for averaging undefined!"}));
+        // An unreadable file: a message, the caption stays.
+        const QString title = f.windowTitle();
+        script->expect_open(dir.filePath("nothing.bmp"));
+        f.Pastebitmap1->trigger();
+        QCOMPARE(script->messages.size(), 3);
+        QCOMPARE(f.windowTitle(), title);
+        check_script();
+    }
+
+    void clipboard_and_help()
+    {
+        fake_platform fake;
+        platform::platform_services* before = platform::install(&fake);
+        {
+            TForm1 f;
+            f.Pastefromclipboard1->trigger();  // no picture there: nothing happens
+            QCOMPARE(f.Image1->size(), QSize(0, 0));
+            QImage img(7, 5, QImage::Format_ARGB32);
+            img.fill(Qt::transparent);
+            fake.clipboard = img;
+            f.Pastefromclipboard1->trigger();
+            QCOMPARE(f.Image1->size(), QSize(7, 5));
+            QCOMPARE(f.model().picture().pixel(3, 3), qRgb(255, 255, 255));  // transparent shows white
+            QCOMPARE(f.windowTitle(), QString("Veltrik Hard and Software - Tracto"));
+            f.N1->trigger();
+            QVERIFY(fake.help_file.endsWith("/Tracto.hlp"));
+            QCOMPARE(fake.help_context, 1);
+            QCOMPARE(script->messages.size(), 1);  // the help file is missing
+        }
+        platform::install(before);
+        check_script();
+    }
+
+    void dropped_picture_opens()
+    {
+        TForm1 f;
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(picture_file)});
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QDragEnterEvent enter(QPoint(400, 300), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&f, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(400, 300), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&f, &drop);
+        QCOMPARE(f.Image1->size(), QSize(60, 40));
+        QCOMPARE(f.windowTitle(), "Veltrik Hard and Software - Tracto: " + picture_file);
+        delete data;
+        check_script();
+    }
+};
+
+QTEST_MAIN(tform1_test)
+#include "tform1_test.moc"
