@@ -42,20 +42,20 @@ struct variable_entry {
 };
 
 constexpr variable_entry variable_table[] = {
-    {"X", variable_x},
-    {"Y", variable_y},
-    {"Z", variable_z},
-    {"REA", variable_rea},
-    {"IMA", variable_ima},
-    {"C1", node_kind(global_c1 + 0)},
-    {"C2", node_kind(global_c1 + 1)},
-    {"C3", node_kind(global_c1 + 2)},
-    {"C4", node_kind(global_c1 + 3)},
-    {"C5", node_kind(global_c1 + 4)},
-    {"C6", node_kind(global_c1 + 5)},
-    {"REFERENCE", global_reference},
-    {"MEASUREMENT", global_measurement},
-    {"TIME", global_time},
+    {"X", node_kind::variable_x},
+    {"Y", node_kind::variable_y},
+    {"Z", node_kind::variable_z},
+    {"REA", node_kind::variable_rea},
+    {"IMA", node_kind::variable_ima},
+    {"C1", node_kind(int(node_kind::global_c1) + 0)},
+    {"C2", node_kind(int(node_kind::global_c1) + 1)},
+    {"C3", node_kind(int(node_kind::global_c1) + 2)},
+    {"C4", node_kind(int(node_kind::global_c1) + 3)},
+    {"C5", node_kind(int(node_kind::global_c1) + 4)},
+    {"C6", node_kind(int(node_kind::global_c1) + 5)},
+    {"REFERENCE", node_kind::global_reference},
+    {"MEASUREMENT", node_kind::global_measurement},
+    {"TIME", node_kind::global_time},
 };
 
 bool equals(QStringView text, const char* name)
@@ -108,7 +108,7 @@ private:
             if (!operand)
                 return nullptr;
             auto n = std::make_unique<formula_node>();
-            n->kind = negation;
+            n->kind = node_kind::negation;
             n->left = std::move(operand);
             return n;
         }
@@ -131,7 +131,7 @@ private:
                 if (!argument)
                     return nullptr;
                 auto n = std::make_unique<formula_node>();
-                n->kind = function_call;
+                n->kind = node_kind::function_call;
                 n->function = id;
                 n->right = std::move(argument);
                 return n;
@@ -142,7 +142,7 @@ private:
         const long double v = basics::text_to_real(text.toString(), status);
         if (status == 0 || text == u"PI") {
             auto n = std::make_unique<formula_node>();
-            n->kind = number;
+            n->kind = node_kind::number;
             n->constant = status == 0 ? v : pi;
             return n;
         }
@@ -165,7 +165,7 @@ private:
         if (!right)
             return nullptr;
         auto n = std::make_unique<formula_node>();
-        n->kind = binary_operator;
+        n->kind = node_kind::binary_operator;
         n->op = char(t_[at].unicode());
         n->left = std::move(left);
         n->right = std::move(right);
@@ -310,10 +310,12 @@ const char* formula_node::function_name() const
 // pushing 80-bit values through memory costs more than the arithmetic.
 enum class formula_tree::op : std::uint8_t {
     push,
-    negate,
+    // on the two top values
     add, subtract, multiply,
     divide,  // the dividend is on top: the divisor is evaluated first
     power,
+    // from here on: on the top value only
+    negate,
     add_with, subtract_with, multiply_with, divide_with, power_with,  // top op operand
     subtract_from, divide_into, power_of,  // operand op top
     sin, cos, exp,  // the common functions get their own codes
@@ -344,15 +346,15 @@ bool leaf_operand(const formula_node& n, operand& source, long double& value)
 {
     value = 0;
     switch (n.kind) {
-    case number: source = operand::constant; value = n.constant; return true;
-    case variable_x: source = operand::x; return true;
-    case variable_y: source = operand::y; return true;
-    case variable_z: source = operand::z; return true;
-    case variable_rea: source = operand::rea; return true;
-    case variable_ima: source = operand::ima; return true;
-    case negation:
-    case binary_operator:
-    case function_call: return false;
+    case node_kind::number: source = operand::constant; value = n.constant; return true;
+    case node_kind::variable_x: source = operand::x; return true;
+    case node_kind::variable_y: source = operand::y; return true;
+    case node_kind::variable_z: source = operand::z; return true;
+    case node_kind::variable_rea: source = operand::rea; return true;
+    case node_kind::variable_ima: source = operand::ima; return true;
+    case node_kind::negation:
+    case node_kind::binary_operator:
+    case node_kind::function_call: return false;
     default: source = operand::constant; return true;  // C1 ... TIME are 0 here
     }
 }
@@ -369,15 +371,15 @@ void formula_tree::compile(const formula_node& n, int height)
         return;
     }
     switch (n.kind) {
-    case negation:
-        if (n.left->kind == number) {
+    case node_kind::negation:
+        if (n.left->kind == node_kind::number) {
             append(op::push, height + 1, operand::constant, -n.left->constant);
             return;
         }
         compile(*n.left, height);
         append(op::negate, height + 1);
         return;
-    case binary_operator: {
+    case node_kind::binary_operator: {
         operand left_source{}, right_source{};
         long double left_value = 0, right_value = 0;
         const bool left_leaf = leaf_operand(*n.left, left_source, left_value);
@@ -418,7 +420,7 @@ void formula_tree::compile(const formula_node& n, int height)
         append(code, height + 2);
         return;
     }
-    case function_call:
+    case node_kind::function_call:
         compile(*n.right, height);
         switch (n.function) {
         case function_id::none: break;
@@ -523,58 +525,24 @@ constexpr int block = 64;  // points evaluated together, one instruction at a ti
 }
 
 // Runs the program over n <= block points at once, Z, REA and IMA being 0; each stack
-// slot holds a block of values, and the results end in the first. Looping over the
-// points inside each instruction lets the processor overlap the long dependency
-// chains of the functions.
+// slot holds a block of values, and the results end in the first. A push and the
+// instructions behind it that change only the top value run as one pass over the
+// points, the value staying in a register; stack operations run as passes of their
+// own. Independent points let the processor overlap the long dependency chains of
+// the functions.
 void formula_tree::evaluate_block(const long double* x, const long double* y,
                                   long double* stack, int n) const
 {
     long double* top = stack;  // next free slot
-    for (const instruction& in : program_) {
-        // The operand of a push or a fused operation, for point i.
-        auto each = [&](auto&& action) {
-            switch (in.source) {
-            case operand::x:
-                for (int i = 0; i < n; ++i)
-                    action(i, x[i]);
-                break;
-            case operand::y:
-                for (int i = 0; i < n; ++i)
-                    action(i, y[i]);
-                break;
-            case operand::constant: {
-                const long double v = in.value;
-                for (int i = 0; i < n; ++i)
-                    action(i, v);
-                break;
-            }
-            default:
-                for (int i = 0; i < n; ++i)
-                    action(i, 0.0L);
-                break;
-            }
-        };
-        if (in.code == op::push) {
-            each([top](int i, long double v) { top[i] = v; });
-            top += block;
-            continue;
-        }
-        long double* const a = top - block;  // the top slot
-        switch (in.code) {
-        case op::push: break;
-        case op::negate:
-            for (int i = 0; i < n; ++i)
-                a[i] = -a[i];
-            break;
-        case op::add:
-        case op::subtract:
-        case op::multiply:
-        case op::divide:
-        case op::power: {
+    const instruction* const begin = program_.data();
+    const instruction* const end = begin + program_.size();
+    for (const instruction* in = begin; in != end;) {
+        const op code = in->code;
+        if (code >= op::add && code <= op::power) {
             top -= block;
-            const long double* right = top;    // for "/" the dividend
-            long double* left = top - block;   // for "/" the divisor
-            switch (in.code) {
+            const long double* right = top;   // for "/" the dividend
+            long double* left = top - block;  // for "/" the divisor
+            switch (code) {
             case op::add:
                 for (int i = 0; i < n; ++i)
                     left[i] = left[i] + right[i];
@@ -596,33 +564,48 @@ void formula_tree::evaluate_block(const long double* x, const long double* y,
                     left[i] = power(left[i], right[i]);
                 break;
             }
-            break;
+            ++in;
+            continue;
         }
-        case op::add_with: each([a](int i, long double v) { a[i] = a[i] + v; }); break;
-        case op::subtract_with: each([a](int i, long double v) { a[i] = a[i] - v; }); break;
-        case op::multiply_with: each([a](int i, long double v) { a[i] = a[i] * v; }); break;
-        case op::divide_with: each([a](int i, long double v) { a[i] = divide(a[i], v); }); break;
-        case op::power_with: each([a](int i, long double v) { a[i] = power(a[i], v); }); break;
-        case op::subtract_from: each([a](int i, long double v) { a[i] = v - a[i]; }); break;
-        case op::divide_into: each([a](int i, long double v) { a[i] = divide(v, a[i]); }); break;
-        case op::power_of: each([a](int i, long double v) { a[i] = power(v, a[i]); }); break;
-        case op::sin:
-            for (int i = 0; i < n; ++i)
-                a[i] = sin_ext(a[i]);
-            break;
-        case op::cos:
-            for (int i = 0; i < n; ++i)
-                a[i] = cos_ext(a[i]);
-            break;
-        case op::exp:
-            for (int i = 0; i < n; ++i)
-                a[i] = checked_exp(a[i]);
-            break;
-        case op::function:
-            for (int i = 0; i < n; ++i)
-                a[i] = function_value(in.function, a[i]);
-            break;
+        const bool push = code == op::push;
+        const instruction* const first = push ? in + 1 : in;
+        const instruction* last = first;
+        while (last != end && last->code >= op::negate)
+            ++last;
+        long double* const target = push ? top : top - block;
+        for (int i = 0; i < n; ++i) {
+            auto read = [&](const instruction& k) {
+                switch (k.source) {
+                case operand::x: return x[i];
+                case operand::y: return y[i];
+                case operand::constant: return k.value;
+                default: return 0.0L;
+                }
+            };
+            long double v = push ? read(*in) : target[i];
+            for (const instruction* k = first; k != last; ++k) {
+                switch (k->code) {
+                case op::negate: v = -v; break;
+                case op::add_with: v = v + read(*k); break;
+                case op::multiply_with: v = v * read(*k); break;
+                case op::subtract_with:
+                case op::divide_with:
+                case op::power_with:
+                case op::subtract_from:
+                case op::divide_into:
+                case op::power_of: v = fused(k->code, v, read(*k)); break;
+                case op::sin: v = sin_ext(v); break;
+                case op::cos: v = cos_ext(v); break;
+                case op::exp: v = checked_exp(v); break;
+                case op::function: v = function_value(k->function, v); break;
+                default: break;
+                }
+            }
+            target[i] = v;
         }
+        if (push)
+            top += block;
+        in = last;
     }
 }
 

@@ -2,12 +2,13 @@
 // Formulas such as "SIN(X/100)*EXP(-X/2000)+0.1*Y": parsed once into a tree,
 // evaluated many times (once per grid point) in extended precision.
 //
-//   formula::formula_tree_ptr tree = formula::parse_formula(text);   // null: cannot parse
-//   for (...) values[i] = float(formula::evaluate_formula(tree, x, values[i]));
-//   formula::free_formula(tree);                                     // or let it go out of scope
+//   formula::formula_tree_ptr tree = formula::parse_formula(text);  // null: cannot parse
+//   long double v = formula::evaluate_formula(tree, x, y);          // one point, or
+//   formula::evaluate_formula_points(tree, xs, values, values);     // a whole grid
+//   formula::free_formula(tree);                                    // or let it go
 //
-// Evaluation never allocates for ordinary formulas and never fails as a whole:
-// domain errors give fixed values and pass their text to the error hook.
+// Evaluation never fails as a whole: domain errors give fixed values and pass their
+// text to the error hook. A single evaluation allocates nothing for ordinary formulas.
 
 #include <QString>
 
@@ -19,7 +20,7 @@
 
 namespace formula {
 
-enum node_kind : std::uint8_t {
+enum class node_kind : std::uint8_t {
     negation = 0,
     binary_operator = 1,
     function_call = 2,
@@ -43,7 +44,7 @@ enum class function_id : std::uint8_t {
 };
 
 struct formula_node {
-    node_kind kind = number;
+    node_kind kind = node_kind::number;
     char op = 0;                                    // '+', '-', '*', '/', '^' (binary nodes)
     function_id function = function_id::none;       // function nodes
     std::unique_ptr<formula_node> left;             // left operand; operand of a negation
@@ -110,8 +111,8 @@ inline long double evaluate_formula(const formula_tree_ptr& tree, long double x,
 
 // The loop of a grid recalculation: result[i] = evaluate_formula(tree, x[i], y[i]) rounded
 // to float, for i below the shortest of the three lengths. Same values as the single
-// calls (random draws and error texts in the same order), several times faster on long
-// grids. result may be y itself.
+// calls (random draws and error texts in the same order), but faster on long grids:
+// points without random functions are evaluated in blocks. result may be y itself.
 void evaluate_formula_points(const formula_tree* tree, std::span<const float> x,
                              std::span<const float> y, std::span<float> result);
 inline void evaluate_formula_points(const formula_tree_ptr& tree, std::span<const float> x,

@@ -57,6 +57,9 @@ TEST(Formula, EdgeCases)
         {"8/4/2", 0, 1, {}},
         {"2*3^2", 0, 18, {}},
         {"(1+2)*(3+4)", 0, 21, {}},
+        {"10-X*2", 3, 4, {}},
+        {"12/(X+1)", 3, 3, {}},
+        {"2^(X+1)", 2, 8, {}},
         // signs: looser than ^, accepted at the start and behind ^, failing behind * and /
         {"-2^2", 0, -4, {}},
         {"-X^2", 3, -9, {}},
@@ -203,24 +206,24 @@ TEST(Formula, TreeShape)
     formula_tree_ptr tree = parse_formula(QStringLiteral("EXP(-X/2000)"));
     ASSERT_TRUE(tree);
     const formula_node& f = tree->root();
-    EXPECT_EQ(f.kind, function_call);
+    EXPECT_EQ(f.kind, node_kind::function_call);
     EXPECT_STREQ(f.function_name(), "EXP");
     ASSERT_TRUE(f.right);
-    EXPECT_EQ(f.right->kind, binary_operator);
+    EXPECT_EQ(f.right->kind, node_kind::binary_operator);
     EXPECT_EQ(f.right->op, '/');
-    EXPECT_EQ(f.right->left->kind, negation);
-    EXPECT_EQ(f.right->left->left->kind, variable_x);
+    EXPECT_EQ(f.right->left->kind, node_kind::negation);
+    EXPECT_EQ(f.right->left->left->kind, node_kind::variable_x);
     EXPECT_EQ(f.right->right->constant, 2000.0L);
 
     tree = parse_formula(QStringLiteral("2^3^2"));
     ASSERT_TRUE(tree);
     EXPECT_EQ(tree->root().op, '^');
     EXPECT_EQ(tree->root().left->op, '^');
-    EXPECT_EQ(tree->root().right->kind, number);
+    EXPECT_EQ(tree->root().right->kind, node_kind::number);
 
     tree = parse_formula(QStringLiteral("(X)"));
     ASSERT_TRUE(tree);
-    EXPECT_EQ(tree->root().kind, function_call);
+    EXPECT_EQ(tree->root().kind, node_kind::function_call);
     EXPECT_STREQ(tree->root().function_name(), "");
 }
 
@@ -292,4 +295,74 @@ TEST(Formula, DeepFormulas)
                                QStringLiteral(")").repeated(5000)));
     EXPECT_FALSE(parse_formula(QStringLiteral("X") + QStringLiteral("+X").repeated(5000)));
     EXPECT_FALSE(parse_formula(QString(5000, QLatin1Char('-')) + QLatin1Char('X')));
+}
+
+// The grid loop must give exactly the values of single evaluations, whatever path
+// (blocks of points, fused operands, one point at a time) it takes.
+TEST(Formula, PointsMatchSingleEvaluations)
+{
+    QString deep = QStringLiteral("X");
+    for (int i = 0; i < 40; ++i)
+        deep = QStringLiteral("Y-(%1*0.5)").arg(deep);
+    const QString formulas[] = {
+        QStringLiteral("SIN(X/100)*EXP(-X/2000)+0.1*Y"),
+        QStringLiteral("2-X+(3-Y)"),
+        QStringLiteral("2/X+X/3+Y*(2*X)"),
+        QStringLiteral("2^X+X^2+Y^X+(X+1)^(Y-1)+(-2)^(X+Y)"),
+        QStringLiteral("(X+1)/(Y-1)-X/(Y-Y)+1/X"),
+        QStringLiteral("-X-(X*Y)+(-3)+EXP(X*1000)"),
+        QStringLiteral("COS(X)+TAN(X)-COT(Y)+ASIN(Y/10)+ACOS(Y/10)+ATAN(X)"),
+        QStringLiteral("LN(X)+LOG(Y)+SQRT(X)+SQR(Y)"),
+        QStringLiteral("INT(X)+FRAC(Y)+SI(X)+SINH(Y)+COSH(Y)+TANH(X)"),
+        QStringLiteral("RECT(X)+RECTS(Y)+STEP(X)+ABS(Y)+OF(X)+(X)"),
+        QStringLiteral("Z+REA+IMA+C1+TIME+X"),
+        QStringLiteral("Y*2+RND(0.01)+GAUSS(X)"),
+        deep,
+    };
+    const int n = 131;  // two full blocks and a part
+    std::vector<float> x(n), y(n);
+    for (int i = 0; i < n; ++i) {
+        x[std::size_t(i)] = -5.0f + 10.0f * float(i) / float(n - 1);
+        y[std::size_t(i)] = float(std::sin(i * 0.37) * 12);
+    }
+    std::mt19937& g = basics::program_random();
+    const std::mt19937 saved = g;
+    for (const QString& text : formulas) {
+        SCOPED_TRACE(text.toStdString());
+        formula_tree_ptr tree = parse_formula(text);
+        ASSERT_TRUE(tree);
+        g.seed(99);
+        std::vector<float> single(n);
+        for (int i = 0; i < n; ++i)
+            single[std::size_t(i)] =
+                float(evaluate_formula(tree, x[std::size_t(i)], y[std::size_t(i)]));
+        g.seed(99);
+        std::vector<float> values = y;
+        evaluate_formula_points(tree, x, values, values);  // in place, as a grid recalculation
+        for (int i = 0; i < n; ++i) {
+            const float a = single[std::size_t(i)], b = values[std::size_t(i)];
+            EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << i << ": " << a << " " << b;
+        }
+    }
+    g = saved;
+
+    // Shorter spans limit the points; nothing is written behind them.
+    formula_tree_ptr tree = parse_formula(QStringLiteral("X+1"));
+    std::vector<float> out(5, -1.0f);
+    evaluate_formula_points(tree, std::span(x).first(3), y, out);
+    EXPECT_EQ(out, (std::vector<float>{-4.0f, x[1] + 1, x[2] + 1, -1.0f, -1.0f}));
+    evaluate_formula_points(nullptr, x, y, out);
+    EXPECT_TRUE(std::isinf(out[0]));
+}
+
+TEST(Formula, PointsReportErrorsInPointOrder)
+{
+    error_log log;
+    formula_tree_ptr tree = parse_formula(QStringLiteral("LN(X)+1/Y"));
+    const std::vector<float> x{1, -1, 2}, y{0, 1, 0};
+    std::vector<float> out(3);
+    evaluate_formula_points(tree, x, y, out);
+    EXPECT_EQ(out, (std::vector<float>{0, 1, float(std::log(2.0L))}));
+    EXPECT_EQ(log.texts, (std::vector<QString>{division_error, QStringLiteral("Fehler ! Ln(X) X<=0 !"),
+                                               division_error}));
 }
