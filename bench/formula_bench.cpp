@@ -89,6 +89,30 @@ void muparser_recalculate(benchmark::State& state)
     per_point_counter(state);
 }
 BENCHMARK(muparser_recalculate)->Unit(benchmark::kMillisecond);
+
+// muparser's bulk mode, its fastest; Debian builds it with OpenMP, so run the benchmark
+// with OMP_NUM_THREADS=1 for a one-core comparison.
+void muparser_bulk(benchmark::State& state)
+{
+    std::vector<float> values = start_values();
+    std::vector<double> x(points), y(points), result(points);
+    for (auto _ : state) {
+        mu::Parser parser;
+        parser.DefineVar("X", x.data());
+        parser.DefineVar("Y", y.data());
+        parser.SetExpr("sin(X/100)*exp(-X/2000)+0.1*Y");
+        for (int i = 0; i < points; ++i) {
+            x[std::size_t(i)] = grid_position(i);
+            y[std::size_t(i)] = values[std::size_t(i)];
+        }
+        parser.Eval(result.data(), points);
+        for (int i = 0; i < points; ++i)
+            values[std::size_t(i)] = float(result[std::size_t(i)]);
+        benchmark::DoNotOptimize(values.data());
+    }
+    per_point_counter(state);
+}
+BENCHMARK(muparser_bulk)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace
