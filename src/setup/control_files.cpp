@@ -16,26 +16,30 @@ bool read_control_lines(const QString& path, QStringList& lines)
     constexpr qint64 largest = 4 * 1024 * 1024;
     if (!f.open(QIODevice::ReadOnly) || f.size() > largest)
         return false;
-    QByteArray bytes = f.read(largest);
+    const QByteArray bytes = f.read(largest);
     if (f.error() != QFileDevice::NoError)
         return false;
+    lines = control_lines(bytes);
+    return true;
+}
+
+QStringList control_lines(QByteArray bytes)
+{
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        lines = basics::split_text_lines(bytes);
-        return true;
-    }
+    if (utf8.hasError())
+        return basics::split_text_lines(bytes);
     if (text.isEmpty())
-        return true;
-    lines = text.split(QLatin1Char('\n'));
+        return {};
+    QStringList lines = text.split(QLatin1Char('\n'));
     if (lines.back().isEmpty())
         lines.removeLast();
     for (QString& l : lines)
         if (l.endsWith(QLatin1Char('\r')))
             l.chop(1);
-    return true;
+    return lines;
 }
 
 QList<extension_group> extension_groups(const QStringList& lines)

@@ -1,6 +1,7 @@
 #pragma once
 // The control files in the folder init_setup beside the setup program.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,7 @@ namespace setup {
 // is dropped), else Windows-1252; CR LF or LF line ends. False when the file is missing,
 // unreadable or implausibly large.
 bool read_control_lines(const QString& path, QStringList& lines);
+QStringList control_lines(QByteArray bytes);
 
 // One group of six lines of extensions.txt.
 struct extension_group {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace setup {
 
@@ -73,8 +74,11 @@ QString time_stamp()
 {
     const QLocale l = QLocale::system();
     const QDateTime now = QDateTime::currentDateTime();
+    // The long time format without its time zone, as the clock shows it.
+    QString time_format = l.timeFormat(QLocale::LongFormat);
+    time_format.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
     return l.toString(now.date(), QLocale::ShortFormat) + QStringLiteral("  ") +
-           l.toString(now.time(), QLocale::LongFormat);
+           l.toString(now.time(), time_format.trimmed());
 }
 
 QString select_folder(const QString& title, const QString& start_folder, bool)

@@ -302,7 +302,9 @@ TEST(Registration, ExtensionsOfThirteenLines)
         QStringList registered;  // desktop entries written
     };
     for (const row& r : {row{"x", {answer::yes}, {QStringLiteral("instalo-T.Config.desktop")}},
-                         row{"1", {answer::no, answer::yes}, {QStringLiteral("instalo-T.Spectrum.desktop")}}}) {
+                         row{"1", {answer::no, answer::yes}, {QStringLiteral("instalo-T.Spectrum.desktop")}},
+                         row{"1", {answer::yes, answer::yes},
+                             {QStringLiteral("instalo-T.Config.desktop"), QStringLiteral("instalo-T.Spectrum.desktop")}}}) {
         sandbox s;
         const QByteArray extensions = ".v98\r\nT.Config\r\nConfiguration\r\nbin\\Tracto\r\n%1\r\n0\r\n"
                                       ".std\r\nT.Spectrum\r\nSpectrum\r\nbin\\Tracto\r\n%1\r\n" +
@@ -316,7 +318,9 @@ TEST(Registration, ExtensionsOfThirteenLines)
         expect_no_surprises(s);
         EXPECT_EQ(s.ui.log[0], QStringLiteral("question: Register file extensions ...: Register file extension .v98 "
                                               "(T.Config, Configuration)?"));
-        EXPECT_EQ(QDir(s.data_folder() + QStringLiteral("/applications")).entryList(QDir::Files), r.registered);
+        QStringList registered = QDir(s.data_folder() + QStringLiteral("/applications")).entryList({QStringLiteral("*.desktop")});
+        registered.sort();
+        EXPECT_EQ(registered, r.registered);
         const QString entry = QString::fromUtf8(
             sandbox::read(s.data_folder() + QStringLiteral("/applications/") + r.registered.value(0)));
         EXPECT_TRUE(entry.contains(QStringLiteral("Exec=\"") + setup + QStringLiteral("/bin/Tracto\" %f\n")))
@@ -391,7 +395,8 @@ TEST(Shortcuts, ProgramShortcutFlow)
     s.ui.expect_question(answer::yes);
     s.ui.expect_input(QStringLiteral("../../evil"));
     s.ui.expect_question(answer::yes);
-    s.ui.expect_input(std::nullopt);  // cancelled: the proposed name
+    const std::optional<QString> cancelled;
+    s.ui.expect_input(cancelled);  // the proposed name is taken
     m.launch_program();
     expect_no_surprises(s);
     EXPECT_EQ(s.ui.log[0], QStringLiteral("question: Confirm: Create a desktop shortcut for program ") + program +
