@@ -8,6 +8,7 @@ PACKAGES=(
   libxlsxwriter-dev liborcus-dev libixion-dev libfreexl-dev
   libemf2svg-dev
   fonts-liberation fontconfig
+  desktop-file-utils
 )
 
 ensure_packages() {

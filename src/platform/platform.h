@@ -46,6 +46,53 @@ public:
     // Overrides the program file (tracto-cli reads Tracto's settings; tests use it too).
     void set_program_file(const QString& path) { program_file_override_ = path; }
 
+    // ---- Installing applications (desktop_files.cpp) ----------------------------------
+
+    // Shows how a folder copy advances (a progress window in the windowed programs).
+    struct copy_progress {
+        virtual ~copy_progress() = default;
+        virtual void start(const QString& source, const QString& destination, int files) = 0;
+        // Called before each file; false cancels the rest of the copy.
+        virtual bool advance(const QString& file, int files_done) = 0;
+        virtual void finish() = 0;
+    };
+    // Copies the folder source into destination, where it arrives as
+    // destination/<name of source>. Asks through the UI services before it creates a
+    // missing destination and before it replaces files; refuses to copy a folder into
+    // itself. Links are copied only when they lead to a file inside the source tree
+    // (then as a plain file); other links and special files are left out.
+    // True when everything was copied.
+    virtual bool copy_folder(const QString& source, const QString& destination,
+                             copy_progress* progress = nullptr);
+    // Copies one file, replacing the target as a whole (a link at the target is replaced,
+    // never written through); keeps permissions and modification time.
+    virtual bool copy_file_replacing(const QString& source, const QString& target);
+
+    // A file type: a shared-mime-info package for the extension's glob and a .desktop
+    // entry that opens such files with the program. False on any write failure.
+    struct file_type_registration {
+        QString extension;     // with its point, e.g. ".v98"
+        QString type_name;     // e.g. "Tracto.Configuration"
+        QString description;   // e.g. "Tracto configuration"
+        QString program;       // full path of the program
+        QString arguments;     // one argument; "%1" stands for the file
+        int icon_index = 0;
+    };
+    virtual bool register_file_type(const file_type_registration& r);
+    // A .desktop launcher named name in the desktop folder (separators in the name are
+    // neutralised); an existing one of that name is replaced. Returns its path, empty on
+    // failure.
+    virtual QString create_desktop_shortcut(const QString& target, const QString& name);
+    // Runs update-mime-database and update-desktop-database when they are installed.
+    virtual void refresh_desktop_databases(const QString& mime_folder, const QString& applications_folder);
+
+    // Desktop-entry forms: a value of type string (backslash, line ends escaped) and one
+    // argument of an Exec line (always quoted, "%" doubled), before string escaping.
+    static QString desktop_string(const QString& text);
+    static QString desktop_exec_argument(const QString& argument);
+    // The file name (without ".desktop") a shortcut named name gets; never a path.
+    static QString shortcut_file_base(const QString& name, const QString& target);
+
 protected:
     QString program_file_override_;
 };

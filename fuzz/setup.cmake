@@ -1,0 +1,1 @@
+tracto_fuzz(setup_control_files_fuzz SOURCES setup_control_files_fuzz.cpp DEPS tracto_setup)
