@@ -1,0 +1,4 @@
+# Loading a configuration stream into an object whose section embeds a plot record.
+tracto_fuzz(objects_config_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/objects_config_fuzz.cpp
+  DEPS tracto_objects)
