@@ -94,8 +94,11 @@ bool write_file_atomically(const QString& path, const QByteArray& bytes)
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    if (f.write(bytes) != bytes.size()) {
+    // commit() alone does not notice a failed flush (a full disk): check it first, so a
+    // truncated file never replaces the old one.
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
         f.cancelWriting();
+        f.commit();  // removes the temporary file
         return false;
     }
     return f.commit();

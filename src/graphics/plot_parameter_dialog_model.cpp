@@ -1,9 +1,9 @@
 #include "graphics/plot_parameter_dialog_model.h"
 
+#include "basics/text_file.h"
 #include "basics/number_text.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cfloat>
 #include <limits>
@@ -14,22 +14,6 @@ namespace {
 
 const QString load_filter = QStringLiteral("VEKTA 2D plot parameters|*.2d|all files|*.*");
 const QString save_filter = QStringLiteral("VEKTA 2d plot parameters|*.2d|all files|*.*");
-
-// Writes a temporary file in the target's folder and renames it over the target. A
-// write that runs out of room surfaces only at the flush, which QSaveFile::commit does
-// not check, so the flush is checked here before the rename.
-bool replace_file(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
-        f.cancelWriting();
-        f.commit();  // removes the temporary file
-        return false;
-    }
-    return f.commit();
-}
 
 // Rounds to a 4-byte float; values beyond its range become infinities.
 float to_float(long double v)
@@ -193,7 +177,7 @@ void plot_parameter_dialog_model::Save_buttonClick()
     xy_plotparameter_object p;
     if (!set_new_parameters(p))
         return;  // invalid entries save nothing and say nothing
-    if (!replace_file(choice->file_name, p.to_old_form()))
+    if (!basics::write_file_atomically(choice->file_name, p.to_old_form()))
         ui::show_message(QStringLiteral("Error - file not created!"));
 }
 

@@ -1,5 +1,6 @@
 #include "objects/configuration.h"
 
+#include "basics/text_file.h"
 #include "basics/byte_stream.h"
 #include "basics/file_names.h"
 #include "basics/generation.h"
@@ -8,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QThread>
 
 #include <cmath>
@@ -26,22 +26,6 @@ public:
     busy_cursor(const busy_cursor&) = delete;
     busy_cursor& operator=(const busy_cursor&) = delete;
 };
-
-// Writes a temporary file in the target's folder and renames it over the target. A
-// write that runs out of room surfaces only at the flush, which QSaveFile::commit does
-// not check, so the flush is checked here before the rename.
-bool replace_file(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
-        f.cancelWriting();
-        f.commit();  // removes the temporary file
-        return false;
-    }
-    return f.commit();
-}
 
 // A name for the local copy in the user's data folder (created when missing); empty
 // when there is no such folder.
@@ -126,7 +110,7 @@ bool save_configuration_file(nv_generic_vekta_object& object, const QString& fil
     } catch (const std::exception&) {
         return false;
     }
-    if (!replace_file(file_name, bytes)) {
+    if (!basics::write_file_atomically(file_name, bytes)) {
         ui::show_message(QStringLiteral("Error - file not created!"));
         return false;
     }
