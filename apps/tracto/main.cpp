@@ -1,6 +1,7 @@
 // Tracto: turns pictures of plotted graphs into numbers.
 #include "basics/startup.h"
 #include "capture/ui/tform1.h"
+#include "graphics/ui/plotparameter_dialog.h"
 #include "platform/platform.h"
 #include "platform/ui/desktop_platform.h"
 #include "platform/ui/qt_ui_services.h"
@@ -27,7 +28,7 @@ struct program_services {
 };
 
 // Dialogs and object windows of the subsystems register here.
-void register_windows() {}
+void register_windows() { graphics::register_plotparameter_dialog(); }
 
 }  // namespace
 
