@@ -23,6 +23,39 @@ Qt::PenStyle qt_style(pen_style s)
     return Qt::SolidLine;
 }
 
+constexpr qsizetype chunk_points = 32;
+
+// Per run of points in one pixel column: the first, the lowest, the highest and the last,
+// in their order along the curve.
+QPolygonF column_extremes(const QPolygonF& in)
+{
+    QPolygonF out;
+    out.reserve(in.size());
+    const qsizetype n = in.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const double column = std::floor(in[i].x());
+        qsizetype j = i, low = i, high = i;
+        while (j + 1 < n && std::floor(in[j + 1].x()) == column) {
+            ++j;
+            if (in[j].y() < in[low].y())
+                low = j;
+            if (in[j].y() > in[high].y())
+                high = j;
+        }
+        const qsizetype a = std::min(low, high), b = std::max(low, high);
+        out << in[i];
+        if (a != i && a != j)
+            out << in[a];
+        if (b != i && b != j && b != a)
+            out << in[b];
+        if (j != i)
+            out << in[j];
+        i = j + 1;
+    }
+    return out;
+}
+
 }  // namespace
 
 QColor qpainter_device::to_qcolor(basics::colour_value c)
@@ -49,7 +82,10 @@ void qpainter_device::apply_pen_and_brush()
 
 void qpainter_device::set_pen(const device_pen& pen)
 {
-    QPen p(to_qcolor(pen.colour), std::max(1, pen.width), qt_style(pen.style), Qt::RoundCap,
+    // Round ends and corners as on the classic devices; on pens of one or two pixels a
+    // square end looks the same and costs a fraction.
+    const int width = std::max(1, pen.width);
+    QPen p(to_qcolor(pen.colour), width, qt_style(pen.style), width <= 2 ? Qt::SquareCap : Qt::RoundCap,
            Qt::RoundJoin);
     if (p == pen_)
         return;
@@ -78,7 +114,7 @@ void qpainter_device::move_to(QPointF p)
 {
     if (p == current_)
         return;  // a polyline goes on through its own end point
-    flush();
+    end_polyline();
     current_ = p;
 }
 
@@ -90,7 +126,7 @@ void qpainter_device::line_to(QPointF p)
     current_ = p;
 }
 
-void qpainter_device::flush()
+void qpainter_device::end_polyline()
 {
     if (pending_.size() < 2) {
         pending_.clear();
@@ -101,15 +137,52 @@ void qpainter_device::flush()
             pending_.clear();
             return;
         }
+    // Single segments (dashes, ticks, grid lines) wait and go out together.
+    if (pending_.size() == 2 && pending_[0] != pending_[1]) {
+        segments_.emplace_back(pending_[0], pending_[1]);
+        pending_.clear();
+        if (segments_.size() >= 4096)
+            draw_segments();
+        return;
+    }
     apply_pen_and_brush();
     bool single_point = true;
     for (const QPointF& q : pending_)
         single_point = single_point && q == pending_.first();
-    if (single_point)
+    if (single_point) {
         painter_.drawPoint(pending_.first());
-    else
+    } else if (pending_.size() <= chunk_points) {
         painter_.drawPolyline(pending_);
+    } else {
+        // Long curves: Qt strokes a wide polyline as one self-overlapping outline, which
+        // costs far more than its pieces. Several points in one pixel column add nothing
+        // a wide pen can show beyond their first, lowest, highest and last point; short
+        // pieces with round ends draw the rest.
+        const QPolygonF reduced = column_extremes(pending_);
+        QPen pen = pen_;
+        pen.setJoinStyle(Qt::BevelJoin);  // hidden under the pen on such short segments
+        painter_.setPen(pen);
+        for (qsizetype start = 0; start + 1 < reduced.size(); start += chunk_points - 1)
+            painter_.drawPolyline(reduced.constData() + start,
+                                  int(std::min<qsizetype>(chunk_points, reduced.size() - start)));
+        painter_.setPen(pen_);
+    }
     pending_.clear();
+}
+
+void qpainter_device::draw_segments()
+{
+    if (segments_.empty())
+        return;
+    apply_pen_and_brush();
+    painter_.drawLines(segments_.data(), int(segments_.size()));
+    segments_.clear();
+}
+
+void qpainter_device::flush()
+{
+    end_polyline();
+    draw_segments();
 }
 
 void qpainter_device::rectangle(QPointF corner1, QPointF corner2)

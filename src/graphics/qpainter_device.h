@@ -9,9 +9,11 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QLineF>
 #include <QPolygonF>
 
 #include <optional>
+#include <vector>
 
 namespace graphics {
 
@@ -41,11 +43,14 @@ public:
 
 private:
     void apply_pen_and_brush();
+    void end_polyline();
+    void draw_segments();
 
     QPainter& painter_;
     QPen pen_;
     QBrush brush_;
     QPolygonF pending_;  // consecutive line_to calls, drawn as one polyline
+    std::vector<QLineF> segments_;  // finished single segments of the current pen
     QPointF current_;
     device_font font_;
     QFont qfont_;

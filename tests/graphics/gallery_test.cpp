@@ -203,4 +203,19 @@ TEST(Gallery, EveryFrameModeLineModeAndSymbol)
     const QImage text_sheet = sheet(texts, 2, panel_size);
     EXPECT_TRUE(drawn_on(text_sheet));
     EXPECT_TRUE(text_sheet.save(folder + QStringLiteral("/texts_and_axes.png")));
+
+    // One page in every file format, for opening in other programs.
+    const auto page = [&] {
+        texts[0]();
+        xy_plotparameter_object p = sample_plot(QString());
+        p.frame_mode = 0;
+        p.line_mode = 18;
+        p.title_height = 0;
+        const curve k = sine(15, -1, 1);
+        draw_xy_plot(k.x.data(), k.y.data(), false, p, int(k.x.size()), 0, 0);
+    };
+    EXPECT_TRUE(save_svg(folder + QStringLiteral("/page.svg"), QSize(1188, 840), page));
+    EXPECT_TRUE(save_pdf(folder + QStringLiteral("/page.pdf"), page));
+    EXPECT_TRUE(save_emf(folder + QStringLiteral("/page.emf"), QSize(10000, 6000), page));
+    EXPECT_TRUE(save_emf(folder + QStringLiteral("/texts.emf"), QSize(10000, 7070), texts[2]));
 }
