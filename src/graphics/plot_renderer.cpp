@@ -350,11 +350,25 @@ void draw_symbol(const xy_plotparameter_object& p, int mode, double x, double y,
         break;
     }
     case 15: {
-        // Nested outlines that shrink by 0.1 mm in half width fill the bar.
-        const double step = std::max(0.1, s / 1000);
+        // Nested outlines that shrink by 0.1 mm in half width fill the bar. A visible pen
+        // at least 0.1 mm wide leaves no gap between them: then one filled box in the
+        // pen's colour gives the same bar.
         const float bottom = float(std::min(y, baseline)), height = float(std::abs(y - baseline));
-        for (double hw = s; hw > 0; hw -= step)
+        bool solid = false;
+        if (pen >= 0 && pen < pen_count) {
+            const pen_record& r = pen_table()[std::size_t(pen)];
+            solid = r.style != pen_style::invisible && pen_pixel_width(r.width) * mm_per_pixel_x() >= 0.1;
+        }
+        if (solid) {
+            tbox(pen, 1, float(x - s), bottom, float(x + s), bottom + height).draw();
+            break;
+        }
+        const double step = std::max(0.1, s / 1000);
+        const int count = int(std::ceil(s / step - 1e-9));
+        for (int k = 0; k < count; ++k) {
+            const double hw = s - k * step;
             tframe_box(pen, 1, float(x - hw), bottom, float(2 * hw), height).draw();
+        }
         break;
     }
     case 16:

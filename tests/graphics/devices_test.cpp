@@ -9,10 +9,13 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace graphics;
 
@@ -152,4 +155,30 @@ TEST_F(Devices, FilesInEveryFormat)
     EXPECT_FALSE(save_svg(nowhere + ".svg", QSize(10, 10), draw_page_frame));
     EXPECT_FALSE(save_pdf(nowhere + ".pdf", draw_page_frame));
     EXPECT_FALSE(save_emf(nowhere + ".emf", QSize(10, 10), draw_page_frame));
+}
+
+TEST_F(Devices, AbsurdRecordsFinishQuickly)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int k = 0; k < 6; ++k) {
+        render_image(QSize(600, 424), [k] {
+            xy_plotparameter_object p = page_frame();
+            p.frame_mode = 3;
+            p.x_axis.text_height = 5;
+            p.y_axis.text_height = 5;
+            p.x_axis.axis_text = QStringLiteral("x");
+            switch (k) {
+            case 0: p.x_axis.offset = 1e30f; break;
+            case 1: p.x_axis.length = 1e30f; p.line_mode = 15; break;
+            case 2: p.x_axis.text_height = 1e30f; p.title_height = 1e30f; break;
+            case 3: p.x_axis.tick_spacing = 1e-30f; p.x_axis.maximum = 1e30f; break;
+            case 4: p.x_axis.unit_factor = std::numeric_limits<float>::quiet_NaN(); p.line_mode = 4; break;
+            case 5: p.y_axis.minimum = -3e38f; p.y_axis.maximum = 3e38f; p.line_mode = 3; break;
+            }
+            const float y[3] = {0, 1e30f, 0.5f};
+            draw_xy_plot(nullptr, y, true, p, 3, 0, 1);
+        });
+    }
+    EXPECT_LT(timer.elapsed(), 5000);
 }

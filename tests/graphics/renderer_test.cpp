@@ -376,6 +376,28 @@ TEST_F(Renderer, SymbolsOnlyForPointsInside)
     expect_point(l[1].second, 130, base);
 }
 
+TEST_F(Renderer, BarsAreNestedOutlinesOrOneBoxThatLooksTheSame)
+{
+    xy_plotparameter_object p = record(0, 15);
+    draw(p, {5}, {8});
+    // Pen 2 is 0.6 mm wide: the outlines 0.1 mm apart close up, one box in red.
+    auto boxes = device.calls_of(recorded_call::rectangle);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NEAR(mm_x(boxes[0].points[0].x()), 148, 1e-3);
+    EXPECT_NEAR(mm_y(boxes[0].points[0].y()), 45, 1e-3);
+    EXPECT_NEAR(mm_y(boxes[0].points[1].y()), 45 + 13 * 8, 1e-3);
+    EXPECT_EQ(device.calls_of(recorded_call::brush).back().colour, red);
+
+    // A hairline pen (0.01 mm, one pixel here) shows the nested outlines.
+    device.clear();
+    pen_table()[2].width = 1;
+    set_drawing_target(&device, QRect(0, 0, 29700, 21000));
+    drawing_target().current_pen = 0;
+    draw(p, {5}, {8});
+    EXPECT_TRUE(device.calls_of(recorded_call::rectangle).empty());
+    EXPECT_EQ(device.lines().size(), 20u * 4);
+}
+
 TEST_F(Renderer, SinglePointDrawsOnlyASymbol)
 {
     xy_plotparameter_object p = record(0, 1);
