@@ -1,5 +1,8 @@
 #include "objects/nv_generic_vekta_object.h"
 
+#include "basics/settings.h"
+#include "graphics/drawing_target.h"
+
 #include "basics/generation.h"
 #include "basics/number_text.h"
 #include "basics/stream_text.h"
@@ -177,13 +180,21 @@ void nv_generic_vekta_object::Report_line(const QString& text)
         cells->line(text);
 }
 
-void nv_generic_vekta_object::do_plot(plot_canvas& canvas)
+void nv_generic_vekta_object::do_plot(graphics::drawing_device& canvas)
 {
-    const int h = canvas.font_height();
+    // One line under the other from the top left corner (the lines' tops at 1 + k * h).
+    const basics::program_settings& s = basics::settings();
+    graphics::device_font font;
+    font.face = s.text_font_face;
+    font.height = s.text_font_height;
+    canvas.set_font(font);
+    canvas.set_text_colour(0);
+    const double h = canvas.text_extent(QStringLiteral("X")).height();
+    const double ascent = h * 0.8;
     const QString lines[] = {object_name, QString::number(left), QString::number(top),
                              QString::number(width), QString::number(height)};
     for (int k = 0; k < 5; ++k)
-        canvas.text_out(1, 1 - k * h, lines[k]);
+        canvas.text_out(QPointF(1, 1 + k * h + ascent), lines[k]);
 }
 
 void nv_generic_vekta_object::print()
@@ -191,17 +202,17 @@ void nv_generic_vekta_object::print()
     object_printer* printer = current_printer();
     if (!printer)
         return;
-    const paper_size& paper = program_paper();
-    if (printer->paper_width_mm() != paper.width_mm || printer->paper_height_mm() != paper.height_mm) {
+    const graphics::drawing_target_state& target = graphics::drawing_target();
+    if (float(printer->paper_width_mm()) != target.paper_width_mm ||
+        float(printer->paper_height_mm()) != target.paper_height_mm) {
         ui::show_message(QStringLiteral(
             "Printer paper dimensions different from paper dimensions in program! Do printer setup!"));
         return;
     }
-    plot_canvas* canvas = printer->begin_document();
-    if (!canvas)
-        return;
-    do_plot(*canvas);
-    printer->end_document();
+    printer->print_page([this] {
+        if (graphics::drawing_device* device = graphics::drawing_target().device)
+            do_plot(*device);
+    });
 }
 
 void nv_generic_vekta_object::mouse_zoom(int, int, std::uint8_t) {}

@@ -7,6 +7,7 @@
 
 #include "basics/byte_stream.h"
 #include "basics/colours.h"
+#include "graphics/drawing_device.h"
 #include "objects/object_window.h"
 
 #include <QString>
@@ -19,7 +20,6 @@ namespace objects {
 
 class nv_generic_vekta_object;
 class object_tree_node;
-class plot_canvas;
 class workbook_cells;
 
 // None, an object, or a full object window.
@@ -105,7 +105,8 @@ public:
     // the report sheet could not be selected; subclasses then write nothing either.
     virtual bool write_report(workbook_cells* report_window, std::uint8_t level);
     virtual void Report_line(const QString& text);
-    virtual void do_plot(plot_canvas& canvas);
+    // Draws the object's page on the current drawing target; canvas is its device.
+    virtual void do_plot(graphics::drawing_device& canvas);
     virtual void print();
     virtual void move_graphic_view_up() {}
     virtual void move_graphic_view_down() {}

@@ -15,10 +15,4 @@ object_printer* install_printer(object_printer* p)
     return previous;
 }
 
-paper_size& program_paper()
-{
-    static paper_size p;
-    return p;
-}
-
 }  // namespace objects

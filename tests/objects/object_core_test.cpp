@@ -352,16 +352,20 @@ TEST_F(ObjectCore, PrintChecksThePaperFirst)
                                      "Do printer setup!")});
 
     // After printer setup the program's paper is the printer's.
-    program_paper() = {210, 297};
+    graphics::drawing_target().paper_width_mm = 210;
+    graphics::drawing_target().paper_height_mm = 297;
     o.print();
-    program_paper() = {};
+    graphics::reset_drawing_target();
     EXPECT_EQ(printer.documents, 1);
-    ASSERT_EQ(printer.canvas.texts.size(), 5u);
+    const auto texts = printer.canvas.texts();
+    ASSERT_EQ(texts.size(), 5u);
     const QString expected[] = {QStringLiteral("Printed"), QStringLiteral("250"), QStringLiteral("200"),
                                 QStringLiteral("500"), QStringLiteral("400")};
     for (int k = 0; k < 5; ++k) {
-        EXPECT_EQ(printer.canvas.texts[k].x, 1);
-        EXPECT_EQ(printer.canvas.texts[k].y, 1 - k * 12);
-        EXPECT_EQ(printer.canvas.texts[k].s, expected[k]);
+        EXPECT_EQ(texts[k].at.x(), 1);
+        if (k > 0) {
+            EXPECT_GT(texts[k].at.y(), texts[k - 1].at.y());  // one line under the other
+        }
+        EXPECT_EQ(texts[k].text, expected[k]);
     }
 }

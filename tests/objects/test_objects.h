@@ -4,6 +4,8 @@
 
 #include "basics/stream_text.h"
 #include "graphics/plot_parameters.h"
+#include "graphics/drawing_target.h"
+#include "graphics/recording_device.h"
 #include "objects/nv_generic_vekta_object.h"
 #include "objects/object_window.h"
 #include "objects/printing.h"
@@ -123,30 +125,20 @@ public:
     void show() override { ++shown; }
 };
 
-class fake_canvas : public objects::plot_canvas {
-public:
-    struct text {
-        int x, y;
-        QString s;
-    };
-    std::vector<text> texts;
-    int font_height() const override { return 12; }
-    void text_out(int x, int y, const QString& s) override { texts.push_back({x, y, s}); }
-};
-
 class fake_printer : public objects::object_printer {
 public:
     double width = 297, height = 210;
-    fake_canvas canvas;
+    graphics::recording_device canvas;
     int documents = 0;
     double paper_width_mm() const override { return width; }
     double paper_height_mm() const override { return height; }
-    objects::plot_canvas* begin_document() override
+    bool print_page(const std::function<void()>& draw) override
     {
         ++documents;
-        return &canvas;
+        graphics::scoped_drawing_target target(canvas, QRect(0, 0, 2970, 2100));
+        draw();
+        return true;
     }
-    void end_document() override {}
 };
 
 }  // namespace test_objects
