@@ -35,9 +35,10 @@ public:
     int paints = 0;
 };
 
-class fake_spectrum_window : public spectra::spectrum_window {
+template <class Base = spectra::spectrum_window>
+class fake_spectrum_window_t : public Base {
 public:
-    explicit fake_spectrum_window(QSize picture_size) : picture_(picture_size) {}
+    explicit fake_spectrum_window_t(QSize picture_size) : picture_(picture_size) {}
 
     spectra::window_picture& picture() override { return picture_; }
     void preload_file_dialogs(const QString& import_file, int import_index, const QString& export_file,
@@ -61,6 +62,7 @@ public:
 private:
     recording_picture picture_;
 };
+using fake_spectrum_window = fake_spectrum_window_t<>;
 
 class fake_workbook : public objects::workbook_cells {
 public:
