@@ -2,6 +2,7 @@
 #include "basics/startup.h"
 #include "capture/ui/tform1.h"
 #include "graphics/ui/plotparameter_dialog.h"
+#include "objects/ui/object_windows.h"
 #include "platform/platform.h"
 #include "platform/ui/desktop_platform.h"
 #include "platform/ui/qt_ui_services.h"
@@ -28,7 +29,11 @@ struct program_services {
 };
 
 // Dialogs and object windows of the subsystems register here.
-void register_windows() { graphics::register_plotparameter_dialog(); }
+void register_windows()
+{
+    graphics::register_plotparameter_dialog();
+    objects::ui::register_object_windows();
+}
 
 }  // namespace
 
