@@ -508,6 +508,19 @@ private slots:
         QVERIFY(w.isNull());
     }
 
+    void modal_showing_returns_the_result()
+    {
+        test_object o("modal");
+        QTimer::singleShot(50, [&o] { window_of(o)->set_modal_result(Tv_generic_vekta_object::mr_ok); });
+        QCOMPARE(o.show_window_modal(), Tv_generic_vekta_object::mr_ok);
+        // Setting a result closes the window, which frees itself.
+        QCOMPARE(o.window(), nullptr);
+        QTimer::singleShot(50, [&o] { window_of(o)->close(); });
+        QCOMPARE(o.show_window_modal(), Tv_generic_vekta_object::mr_cancel);
+        QCOMPARE(o.window(), nullptr);
+        flush_deferred_deletes();
+    }
+
     void position_check_pulls_the_window_onto_the_screen()
     {
         objects::set_screen_size(QSize(1000, 800));
@@ -770,6 +783,13 @@ private slots:
         w.owner = objects::object_owner();
         w.ExitBtn->click();
         QVERIFY(!w.isVisible());
+        // Resources given up and restored.
+        w.show();
+        w.free_resources();
+        QVERIFY(!w.isVisible());
+        w.restore_resources();
+        QVERIFY(w.isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         // F7 goes up the owner chain.
         w.owner = &owner;
         QTest::keyClick(&w, Qt::Key_F7);

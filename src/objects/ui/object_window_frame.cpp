@@ -296,12 +296,6 @@ void object_window_frame::connect_handler(QAction* action, void (object_window_f
     });
 }
 
-QString object_window_frame::designed_caption(const QString& control)
-{
-    const designed_control* d = find_designed(control);
-    return d ? QString::fromLatin1(d->caption) : QString();
-}
-
 void object_window_frame::set_client(QWidget* widget)
 {
     // Its mouse presses come through the window's event filter.

@@ -106,9 +106,6 @@ public:
     QWidget* client() const { return client_; }
     void set_client(QWidget* widget);
 
-    // The designed captions before translation (tests and data windows compare them).
-    static QString designed_caption(const QString& control);
-
 protected:
     // What the flows act on.
     virtual void use_configuration_file(const QString& file_name) = 0;
