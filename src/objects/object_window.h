@@ -4,8 +4,6 @@
 // window class name that an object asks for (nv_generic_vekta_object::window_kind).
 // Without a factory an object has no window, and everything else still works.
 
-#include <QImage>
-#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -45,13 +43,6 @@ public:
     // Shows the window modally and returns the modal result.
     virtual int show_modal() = 0;
     virtual void release() = 0;
-
-    // Windows that show their object's graph as a picture (the field windows): the size
-    // the picture should have now (the size of the control showing it), and the picture
-    // to show, stretched to the control. Windows without a picture answer an empty size
-    // and ignore what they are given.
-    virtual QSize picture_size() const { return QSize(); }
-    virtual void set_picture(const QImage&) {}
 };
 
 // A window that is itself an object and may own objects (the full object window of host

@@ -11,9 +11,9 @@ namespace shift_state {
 constexpr std::uint8_t shift = 1;
 constexpr std::uint8_t alt = 2;
 constexpr std::uint8_t ctrl = 4;
-constexpr std::uint8_t left_button = 8;
-constexpr std::uint8_t right_button = 16;
-constexpr std::uint8_t middle_button = 32;
+constexpr std::uint8_t left = 8;
+constexpr std::uint8_t right = 16;
+constexpr std::uint8_t middle = 32;
 constexpr std::uint8_t double_click = 64;
 // The modifier keys alone (key rules compare these, never the buttons).
 constexpr std::uint8_t keys = shift | alt | ctrl;

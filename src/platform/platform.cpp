@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -76,7 +77,28 @@ QString platform_services::program_files_folder() const
 QString platform_services::desktop_folder() const
 {
     QString f = env_folder("XDG_DESKTOP_DIR");
-    return f.isEmpty() ? QDir::homePath() + QStringLiteral("/Desktop") : f;
+    if (!f.isEmpty())
+        return f;
+    // The desktop's own choice (e.g. ~/Schreibtisch), from user-dirs.dirs:
+    // XDG_DESKTOP_DIR="$HOME/Schreibtisch"
+    QString config = env_folder("XDG_CONFIG_HOME");
+    if (config.isEmpty())
+        config = QDir::homePath() + QStringLiteral("/.config");
+    QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+    if (dirs.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        while (!dirs.atEnd()) {
+            const QString line = QString::fromUtf8(dirs.readLine()).trimmed();
+            if (!line.startsWith(QLatin1String("XDG_DESKTOP_DIR=")))
+                continue;
+            QString value = line.mid(16);
+            if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+                value = value.mid(1, value.size() - 2);
+            value.replace(QLatin1String("$HOME"), QDir::homePath());
+            if (value.startsWith(QLatin1Char('/')))
+                return QDir::cleanPath(value);
+        }
+    }
+    return QDir::homePath() + QStringLiteral("/Desktop");
 }
 
 QString platform_services::windows_folder() const

@@ -55,3 +55,20 @@ TEST(TextFile, AtomicWriteKeepsOldFileOnFailure)
     EXPECT_FALSE(write_text_lines(dir + QStringLiteral("/missing/b.txt"), {"x"}));
     QDir(dir).removeRecursively();
 }
+
+TEST(Platform, DesktopFolderFollowsUserDirs)
+{
+    const QByteArray saved = qgetenv("XDG_DESKTOP_DIR");
+    qunsetenv("XDG_DESKTOP_DIR");
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    ASSERT_FALSE(config.isEmpty());
+    QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("# comment\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+    dirs.close();
+    EXPECT_EQ(platform::current().desktop_folder(), QDir::homePath() + QStringLiteral("/Schreibtisch"));
+    dirs.remove();
+    EXPECT_EQ(platform::current().desktop_folder(), QDir::homePath() + QStringLiteral("/Desktop"));
+    qputenv("XDG_DESKTOP_DIR", saved);
+    EXPECT_EQ(platform::current().desktop_folder(), QString::fromLocal8Bit(saved));
+}

@@ -287,8 +287,8 @@ private slots:
         QTest::mouseRelease(w->client(), Qt::LeftButton, Qt::ControlModifier, QPoint(30, 40));
         QTest::mousePress(w->client(), Qt::RightButton, Qt::ShiftModifier, QPoint(5, 6));
         QTest::mouseRelease(w->client(), Qt::RightButton, Qt::ShiftModifier, QPoint(5, 6));
-        const int ctrl_left = shift::ctrl | shift::left_button;
-        const int shift_right = shift::shift | shift::right_button;
+        const int ctrl_left = shift::ctrl | shift::left;
+        const int shift_right = shift::shift | shift::right;
         QCOMPARE(o.calls, (QStringList{QString("mouse_zoom 30 40 %1").arg(ctrl_left),
                                        QString("mouse_dezoom 5 6 %1").arg(shift_right)}));
         QVERIFY(objects::held(std::uint8_t(ctrl_left), shift::ctrl));

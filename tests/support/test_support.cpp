@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <memory>
@@ -21,12 +22,15 @@ void isolate_user_folders()
         return;
     root() = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tracto-test-XXXXXX"));
     const QString r = root()->path();
-    for (const char* sub : {"data", "desktop", "programs", "tmp"})
+    for (const char* sub : {"data", "desktop", "programs", "tmp", "runtime", "config"})
         QDir(r).mkpath(QString::fromLatin1(sub));
     qputenv("XDG_DATA_HOME", (r + QStringLiteral("/data")).toLocal8Bit());
     qputenv("XDG_DESKTOP_DIR", (r + QStringLiteral("/desktop")).toLocal8Bit());
     qputenv("TRACTO_PROGRAM_FILES", (r + QStringLiteral("/programs")).toLocal8Bit());
     qputenv("TMPDIR", (r + QStringLiteral("/tmp")).toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", (r + QStringLiteral("/runtime")).toLocal8Bit());
+    QFile::setPermissions(r + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_CONFIG_HOME", (r + QStringLiteral("/config")).toLocal8Bit());
     qunsetenv("WINDIR");
     qputenv("WINEPREFIX", (r + QStringLiteral("/no-wine")).toLocal8Bit());
 }

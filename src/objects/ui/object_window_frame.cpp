@@ -174,11 +174,11 @@ std::uint8_t shift_state_of(Qt::KeyboardModifiers modifiers, Qt::MouseButtons bu
     if (modifiers & Qt::ControlModifier)
         s |= shift_state::ctrl;
     if (buttons & Qt::LeftButton)
-        s |= shift_state::left_button;
+        s |= shift_state::left;
     if (buttons & Qt::RightButton)
-        s |= shift_state::right_button;
+        s |= shift_state::right;
     if (buttons & Qt::MiddleButton)
-        s |= shift_state::middle_button;
+        s |= shift_state::middle;
     return s;
 }
 

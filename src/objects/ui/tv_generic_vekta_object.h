@@ -20,7 +20,10 @@ class nv_generic_vekta_object;
 
 namespace objects::ui {
 
-class Tv_generic_vekta_object : public object_window_frame, public objects::object_window {
+// The object_window base is virtual so that a data window can also implement the
+// window interface its data class reaches it through (e.g. a field's picture window),
+// which derives from object_window as well.
+class Tv_generic_vekta_object : public object_window_frame, public virtual objects::object_window {
     Q_OBJECT
 public:
     explicit Tv_generic_vekta_object(QWidget* parent = nullptr);
