@@ -2,10 +2,11 @@
 #include "basics/startup.h"
 #include "capture/ui/tform1.h"
 #include "graphics/ui/plotparameter_dialog.h"
-#include "spectra/ui/spectra_dialogs.h"
+#include "objects/ui/object_windows.h"
 #include "platform/platform.h"
 #include "platform/ui/desktop_platform.h"
 #include "platform/ui/qt_ui_services.h"
+#include "spectra/ui/spectra_dialogs.h"
 
 #include <QApplication>
 
@@ -32,6 +33,7 @@ struct program_services {
 void register_windows()
 {
     graphics::register_plotparameter_dialog();
+    objects::ui::register_object_windows();
     spectra::register_spectra_dialogs();
 }
 
