@@ -6,6 +6,7 @@
 
 #include "graphics/drawing_device.h"
 #include "objects/object_window.h"
+#include "objects/shift_state.h"
 
 #include <QImage>
 #include <QSize>
@@ -57,7 +58,7 @@ private:
 };
 
 // Tv_generic_field as its field sees it.
-class field_window : public objects::object_window {
+class field_window : public virtual objects::object_window {
 public:
     virtual window_picture& picture() = 0;
 };
@@ -70,15 +71,7 @@ public:
                                       const QString& export_file, int export_filter_index) = 0;
 };
 
-// The shift state byte of mouse_zoom / mouse_dezoom (the windowing system's set).
-namespace shift_state {
-constexpr std::uint8_t shift = 0x01;
-constexpr std::uint8_t alt = 0x02;
-constexpr std::uint8_t ctrl = 0x04;
-constexpr std::uint8_t left = 0x08;
-constexpr std::uint8_t right = 0x10;
-constexpr std::uint8_t middle = 0x20;
-constexpr std::uint8_t double_click = 0x40;
-}  // namespace shift_state
+// The shift state byte of mouse_zoom / mouse_dezoom.
+namespace shift_state = objects::shift_state;
 
 }  // namespace spectra
