@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -249,7 +250,8 @@ void TForm1::build_right_panel()
     digits_row->addWidget(digits_y);
     v->addLayout(digits_row);
 
-    // The hand-off to spectra and optical constants gets its actions later.
+    // The hand-off to the spectra; the optical constants have no object in this build, so
+    // their three buttons stay disabled.
     const std::pair<QPushButton**, const char*> hand_off[] = {
         {&Button3, "Button3"}, {&Button4, "Button4"}, {&Button5, "Button5"}, {&Button6, "Button6"},
         {&Button7, "Button7"}, {&Button8, "Button8"}, {&Button9, "Button9"}, {&Button10, "Button10"},
@@ -260,9 +262,14 @@ void TForm1::build_right_panel()
         QStringLiteral("Field 2"),        QStringLiteral("Optical constants"),
         QStringLiteral("Import as n and k"), QStringLiteral("Import as dielectric func."),
     };
+    using handler = void (TForm1::*)();
+    const handler actions[] = {&TForm1::Button3Click, &TForm1::Button4Click, &TForm1::Button5Click,
+                               &TForm1::Button6Click, &TForm1::Button7Click, nullptr, nullptr, nullptr};
     for (int i = 0; i < 8; ++i) {
         QPushButton* b = button(right_panel, hand_off[i].second, captions[i]);
-        b->setEnabled(false);
+        b->setEnabled(actions[i] != nullptr);
+        if (actions[i])
+            connect(b, &QPushButton::clicked, this, actions[i]);
         *hand_off[i].first = b;
         v->addWidget(b);
         if (i == 0)
@@ -305,12 +312,51 @@ void TForm1::oncreate()
     model_.pen_colour = basics::rgb(0, 0, 255);
     help_file_ = basics::program_folder_file_short(QStringLiteral("Tracto.hlp"));
     Image1->set_image(&model_.picture());
+
+    output_field_ = std::make_unique<spectra::nv_y_field>(QStringLiteral("Tracto output"));
+    field_1_ = std::make_unique<spectra::nv_y_field>(QStringLiteral("Field 1"));
+    field_2_ = std::make_unique<spectra::nv_y_field>(QStringLiteral("Field 2"));
+    output_field = output_field_.get();
+    field_1 = field_1_.get();
+    field_2 = field_2_.get();
 }
 
 void TForm1::FormDestroy()
 {
-    // The window owns nothing beyond its controls and model yet.
+    // Each object frees its window with itself.
+    output_field = field_1 = field_2 = nullptr;
+    output_field_.reset();
+    field_1_.reset();
+    field_2_.reset();
 }
+
+void TForm1::Button3Click()
+{
+    const QString temp = basics::temp_file_name();
+    if (!temp.isEmpty())
+        model_.write_memo(temp);
+    output_field->import_xy_file(temp);
+    if (!temp.isEmpty())
+        QFile::remove(temp);
+    output_field->auto_scale_graphics();
+    output_field->show_window();
+}
+
+void TForm1::data_to_field(spectra::nv_y_field& target)
+{
+    const spectra::nv_y_field& source = *output_field;
+    target.set_grid(source.number_of_points, source.spectral_unit, source.x_min, source.x_max);
+    for (std::size_t i = 0; i < target.values.size() && i < source.values.size(); ++i)
+        target.values[i] = source.values[i];
+}
+
+void TForm1::Button4Click() { data_to_field(*field_1); }
+
+void TForm1::Button6Click() { data_to_field(*field_2); }
+
+void TForm1::Button5Click() { field_1->show_window(); }
+
+void TForm1::Button7Click() { field_2->show_window(); }
 
 bool TForm1::load_picture_file(const QString& file_name)
 {

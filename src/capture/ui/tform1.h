@@ -4,6 +4,7 @@
 // window forwards its events and shows what the model reports.
 
 #include "capture/capture_model.h"
+#include "spectra/nv_y_field.h"
 #include "capture/ui/memo_control.h"
 
 #include <QMainWindow>
@@ -91,6 +92,18 @@ public slots:
     void digits_yChange();
     void Exportdata2Click();
     void est1Click();
+    // Hand-off of the memo to the spectra.
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+    void Button6Click();
+    void Button7Click();
+
+public:
+    // The spectra the window owns ("Tracto output", "Field 1", "Field 2").
+    spectra::nv_y_field* output_field = nullptr;
+    spectra::nv_y_field* field_1 = nullptr;
+    spectra::nv_y_field* field_2 = nullptr;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -112,8 +125,12 @@ private:
     void background_changed(basics::colour_value c) override;
     void picture_changed(const QRect& area) override;
 
+    // Copies the output spectrum's grid, unit and values into target.
+    void data_to_field(spectra::nv_y_field& target);
+
     capture_model model_;
     std::unique_ptr<memo_control> memo_;
+    std::unique_ptr<spectra::nv_y_field> output_field_, field_1_, field_2_;
     QString help_file_;
 };
 
