@@ -1,0 +1,102 @@
+#include "spectra/xy_resampling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <utility>
+
+namespace spectra {
+
+void reverse_if_descending(std::vector<float>& x, std::vector<float>& y)
+{
+    const std::size_t m = std::min(x.size(), y.size());
+    if (m < 2 || !(x[0] > x[m - 1]))
+        return;
+    std::reverse(x.begin(), x.begin() + std::ptrdiff_t(m));
+    std::reverse(y.begin(), y.begin() + std::ptrdiff_t(m));
+}
+
+void sort_pairs_by_x(std::vector<float>& x, std::vector<float>& y)
+{
+    const std::size_t m = std::min(x.size(), y.size());
+    // Ordered data (the common case, and descending data after the reversal) costs one
+    // pass, as it did for the exchange sort. is_sorted treats each NaN-free run alike.
+    if (m < 2 || std::is_sorted(x.begin(), x.begin() + std::ptrdiff_t(m)))
+        return;
+    // A NaN never compares greater, so the exchange sort can never move anything across
+    // it: sort the runs between NaNs separately.
+    std::vector<std::pair<float, float>> pairs(m);
+    for (std::size_t i = 0; i < m; ++i)
+        pairs[i] = {x[i], y[i]};
+    const auto by_x = [](const std::pair<float, float>& a, const std::pair<float, float>& b) {
+        return a.first < b.first;
+    };
+    std::size_t start = 0;
+    while (start < m) {
+        std::size_t end = start;
+        while (end < m && !std::isnan(pairs[end].first))
+            ++end;
+        std::stable_sort(pairs.begin() + std::ptrdiff_t(start), pairs.begin() + std::ptrdiff_t(end), by_x);
+        start = end + 1;
+    }
+    for (std::size_t i = 0; i < m; ++i) {
+        x[i] = pairs[i].first;
+        y[i] = pairs[i].second;
+    }
+}
+
+int refined_point_count(const std::vector<float>& x, bool& zero_step)
+{
+    const std::size_t m = x.size();
+    zero_step = false;
+    if (m < 2) {
+        zero_step = true;
+        return int(m);
+    }
+    const long double range = (long double)x[m - 1] - x[0];
+    long double d = range;
+    for (std::size_t k = 1; k < m; ++k) {
+        const long double step = (long double)x[k] - x[k - 1];
+        if (step < d)
+            d = step;
+    }
+    if (!(d > 0)) {
+        zero_step = true;
+        return int(m);
+    }
+    // d never exceeds the range, so the ratio is at least 1; an infinite or undefined
+    // ratio (infinite x) takes the cap.
+    const long double ratio = range / d;
+    if (!(ratio < max_refined_points - 1))
+        return max_refined_points;
+    return int(std::trunc(ratio)) + 1;
+}
+
+void interpolate_onto_grid(const std::vector<float>& x, const std::vector<float>& y, float x_min,
+                           float x_max, int n, float* values)
+{
+    const std::size_t m = std::min(x.size(), y.size());
+    if (n <= 0 || m == 0)
+        return;
+    values[0] = y[0];
+    if (m < 2) {
+        std::fill(values + 1, values + n, y[0]);
+        return;
+    }
+    std::size_t p = 1;
+    const long double low = x_min;
+    const long double width = (long double)x_max - x_min;
+    for (int i = 1; i < n; ++i) {
+        const float t = float(low + width * i / (n - 1));
+        while (p < m - 1 && x[p] < t)
+            ++p;
+        const long double dx = (long double)x[p] - x[p - 1];
+        if (dx == 0) {
+            values[i] = y[p - 1];
+            continue;
+        }
+        values[i] = float(y[p - 1] + ((long double)y[p] - y[p - 1]) * ((long double)t - x[p - 1]) / dx);
+    }
+}
+
+}  // namespace spectra
