@@ -144,6 +144,11 @@ public:
     import_result import_file(const QString& file_name, int format_index, int column);
     // Every value 0.
     void set_values_to_zero();
+
+private:
+    // Points that have both a grid position and a value (the two agree unless someone
+    // resized `values` by hand).
+    int held_points() const;
 };
 
 }  // namespace spectra
