@@ -204,11 +204,16 @@ TEST(Resampling, SortGivesTheExchangeSortOrder)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     for (int trial = 0; trial < 300; ++trial) {
-        const std::size_t n = random() % 60;
+        const std::size_t n = trial % 10 == 0 ? 3000 : random() % 60;
         std::vector<float> x(n), y(n);
         for (std::size_t i = 0; i < n; ++i) {
             const unsigned pick = random() % 20;
-            x[i] = pick == 0 ? nan : pick == 1 ? -inf : pick == 2 ? inf : float(int(random() % 9) - 4);
+            x[i] = pick == 0 && trial % 3 == 0 ? nan
+                   : pick == 1                 ? -inf
+                   : pick == 2                 ? inf
+                   : pick == 3                 ? -0.0f
+                   : pick < 10                 ? float(int(random() % 9) - 4)
+                                               : std::ldexp(float(int(random() % 2000) - 1000), int(random() % 40) - 20);
             y[i] = float(i);  // marks the original position: stability shows
         }
         std::vector<float> ex = x, ey = y, fx = x, fy = y;
