@@ -37,7 +37,7 @@ void reverse_if_descending(std::vector<float>& x, std::vector<float>& y);
 
 // Sorts the pairs by x into the order a stable exchange sort of adjacent pairs (swapping
 // only when x[k] > x[k+1]) ends with: equal x keep their order, and a NaN x never moves,
-// so the runs between NaNs are sorted each on its own. O(n log n).
+// so the runs between NaNs are sorted each on its own. A radix sort: linear time.
 void sort_pairs_by_x(std::vector<float>& x, std::vector<float>& y);
 
 // The grid size for pairs ordered by x: trunc(range / smallest step) + 1, at most
