@@ -80,6 +80,7 @@ void take_pairs(nv_generic_y_field& s, xy_pairs& pairs, bool sort)
     if (zero_step)
         ui::show_message(zero_interval_message);
     s.set_number_of_points(n);
+    s.values.shrink_to_fit();  // a table of a million pairs becomes at most 10000 points
     if (int(s.values.size()) >= n)
         interpolate_onto_grid(pairs.x, pairs.y, s.x_min, s.x_max, n, s.values.data());
 }
