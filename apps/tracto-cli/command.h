@@ -19,6 +19,8 @@ struct command {
 
 // One function per subcommand file.
 const command& digitize_command();
+const command& convert_command();
+const command& plot_command();
 
 struct parsed_arguments {
     QStringList positional;

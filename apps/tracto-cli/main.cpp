@@ -6,13 +6,32 @@
 #include "platform/ui_services.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 
+#include <cstdio>
 #include <vector>
 
 namespace {
 
-std::vector<const cli::command*> commands() { return {&cli::digitize_command()}; }
+std::vector<const cli::command*> commands()
+{
+    return {&cli::digitize_command(), &cli::convert_command(), &cli::plot_command()};
+}
+
+// Qt's note about a missing XDG_RUNTIME_DIR says nothing to a user of this tool and
+// would mix with the messages of the imports on standard error.
+QtMessageHandler qt_message_handler = nullptr;
+
+void filter_qt_messages(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (qt_message_handler)
+        qt_message_handler(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
 
 QString overview()
 {
@@ -27,7 +46,11 @@ QString overview()
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // Drawing (plot) needs a GUI application; no screen is needed for it.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qt_message_handler = qInstallMessageHandler(filter_qt_messages);
+    QGuiApplication app(argc, argv);
     ui::noninteractive_ui_services services;
     ui::install(&services);
     // The settings are Tracto's, wherever this tool lies.

@@ -1,0 +1,133 @@
+// tracto-cli plot: a spectrum file drawn as the spectrum window draws it, into a
+// picture file.
+#include "command.h"
+#include "spectrum_files.h"
+
+#include "basics/number_text.h"
+#include "graphics/drawing_target.h"
+#include "graphics/plot_output.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace cli {
+
+namespace {
+
+const QString usage_text = QStringLiteral(
+    "Usage: tracto-cli plot INPUT OUTPUT [--from FORMAT] [--2d FILE] [--size WxH]\n"
+    "\n"
+    "Reads a spectrum (formats and extensions as for convert), scales its plot to the data,\n"
+    "optionally applies the plot parameters of a *.2d file, and draws the plot into OUTPUT,\n"
+    "whose extension chooses the kind: .png, .svg, .pdf or .emf.\n"
+    "\n"
+    "  --from FORMAT  the input format (see tracto-cli convert --help)\n"
+    "  --2d FILE      a plot parameter file (*.2d) whose axes, pens and texts are used\n"
+    "  --size WxH     picture size in pixels for .png and .svg (default 1123x794, the\n"
+    "                 297 x 210 mm paper at 96 dpi) and logical size for .emf (default\n"
+    "                 10000x6000); a .pdf is one page of the paper size\n"
+    "\n"
+    "Exit status: 0 done, 1 failed (unreadable input or *.2d file, unwritable output),\n"
+    "2 usage error.\n");
+
+constexpr int old_form_bytes = 2380;
+constexpr int max_side = 20000;
+
+bool read_size(const QString& text, QSize& size)
+{
+    const QStringList parts = text.toLower().split(QLatin1Char('x'));
+    if (parts.size() != 2)
+        return false;
+    int v[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        int status = 0;
+        v[i] = basics::text_to_int(parts[i].trimmed(), status);
+        if (status != 0 || v[i] < 1 || v[i] > max_side)
+            return false;
+    }
+    size = QSize(v[0], v[1]);
+    return true;
+}
+
+int run(const QStringList& arguments)
+{
+    const command& self = plot_command();
+    parsed_arguments a;
+    QString error;
+    const QStringList value_options{QStringLiteral("--from"), QStringLiteral("--2d"), QStringLiteral("--size")};
+    if (!parse_arguments(arguments, value_options, a, error))
+        return usage_error(self, error);
+    if (a.positional.size() != 2)
+        return usage_error(self, QStringLiteral("INPUT and OUTPUT are needed"));
+    const QString input = a.positional[0];
+    const QString output = a.positional[1];
+
+    std::optional<spectrum_format> from;
+    if (a.options.contains(QStringLiteral("--from"))) {
+        from = format_from_name(a.options.value(QStringLiteral("--from")));
+        if (!from)
+            return usage_error(self, QStringLiteral("unknown format \"%1\"").arg(a.options.value(QStringLiteral("--from"))));
+    } else {
+        from = format_from_extension(input);
+        if (!from)
+            return usage_error(self, QStringLiteral("the extension of \"%1\" names no format; give --from").arg(input));
+    }
+    if (*from == spectrum_format::keyword_csv)
+        return usage_error(self, QStringLiteral("keyword-csv needs a keyword: convert the file first"));
+
+    const QString kind = QFileInfo(output).suffix().toLower();
+    if (kind != QLatin1String("png") && kind != QLatin1String("svg") && kind != QLatin1String("pdf")
+        && kind != QLatin1String("emf"))
+        return usage_error(self, QStringLiteral("OUTPUT must end in .png, .svg, .pdf or .emf"));
+    QSize size = kind == QLatin1String("emf") ? QSize(10000, 6000) : QSize(1123, 794);
+    if (a.options.contains(QStringLiteral("--size")) && !read_size(a.options.value(QStringLiteral("--size")), size))
+        return usage_error(self, QStringLiteral("--size needs WxH, each from 1 to %1").arg(max_side));
+
+    spectra::nv_generic_y_field s(QFileInfo(input).completeBaseName());
+    if (!import_spectrum(s, input, *from, import_options{}))
+        return exit_failed;
+    s.auto_scale_graphics();
+
+    if (a.options.contains(QStringLiteral("--2d"))) {
+        const QString file = a.options.value(QStringLiteral("--2d"));
+        QFile f(file);
+        QByteArray block;
+        if (f.open(QIODevice::ReadOnly))
+            block = f.read(old_form_bytes);
+        if (block.size() != old_form_bytes || !s.plot_parameters.from_old_form(block)) {
+            print_error(QStringLiteral("The file \"%1\" is not a plot parameter file.\n").arg(file));
+            return exit_failed;
+        }
+        s.save_plot_parameters();
+    }
+
+    const graphics::plot_drawing draw = [&s] {
+        if (graphics::drawing_device* device = graphics::drawing_target().device)
+            s.do_plot(*device);
+    };
+    bool written = false;
+    if (kind == QLatin1String("png"))
+        written = graphics::save_png(output, size, draw);
+    else if (kind == QLatin1String("svg"))
+        written = graphics::save_svg(output, size, draw);
+    else if (kind == QLatin1String("pdf"))
+        written = graphics::save_pdf(output, draw);
+    else
+        written = graphics::save_emf(output, size, draw);
+    if (!written) {
+        print_error(QStringLiteral("The file \"%1\" cannot be written.\n").arg(output));
+        return exit_failed;
+    }
+    return exit_ok;
+}
+
+}  // namespace
+
+const command& plot_command()
+{
+    static const command c{QStringLiteral("plot"), QStringLiteral("draw a spectrum file into a picture"), usage_text,
+                           &run};
+    return c;
+}
+
+}  // namespace cli

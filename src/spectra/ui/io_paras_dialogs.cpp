@@ -1,0 +1,139 @@
+#include "spectra/ui/io_paras_dialogs.h"
+
+#include "platform/ui/qt_ui_services.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace spectra {
+
+Tio_paras_1::Tio_paras_1(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("io_paras_1"));
+    setModal(true);
+    auto* main = new QVBoxLayout(this);
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    main->addWidget(Label1);
+    grid_ = new QGridLayout;
+    main->addLayout(grid_);
+    // Rows 0 and 1 are the x formats of the derived dialog.
+    columnsize = add_edit(2, QStringLiteral("columnsize"), &columnsize_label);
+    decimals = add_edit(3, QStringLiteral("decimals"), &decimals_label);
+
+    auto* buttons = new QHBoxLayout;
+    OK_button = new QPushButton(QStringLiteral("OK"), this);
+    OK_button->setObjectName(QStringLiteral("OK_button"));
+    OK_button->setDefault(true);
+    Cancel_button = new QPushButton(QStringLiteral("Abbrechen"), this);
+    Cancel_button->setObjectName(QStringLiteral("Cancel_button"));
+    buttons->addStretch();
+    buttons->addWidget(OK_button);
+    buttons->addWidget(Cancel_button);
+    main->addLayout(buttons);
+    connect(OK_button, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Cancel_button, &QPushButton::clicked, this, &QDialog::reject);
+    main->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QLineEdit* Tio_paras_1::add_edit(int row, const QString& name, QLabel** label)
+{
+    auto* e = new QLineEdit(this);
+    e->setObjectName(name);
+    e->setMaximumWidth(80);
+    auto* l = new QLabel(this);
+    l->setObjectName(name + QStringLiteral("_label"));
+    l->setBuddy(e);
+    grid_->addWidget(l, row, 0);
+    grid_->addWidget(e, row, 1);
+    *label = l;
+    return e;
+}
+
+void Tio_paras_1::to_controls(const Tio_paras_1_model& model)
+{
+    setWindowTitle(model.caption);
+    Label1->setText(model.explanation);
+    columnsize_label->setText(model.columnsize_label);
+    decimals_label->setText(model.decimals_label);
+    columnsize->setText(model.columnsize);
+    decimals->setText(model.decimals);
+}
+
+void Tio_paras_1::from_controls(Tio_paras_1_model& model) const
+{
+    model.columnsize = columnsize->text();
+    model.decimals = decimals->text();
+}
+
+bool Tio_paras_1::run(Tio_paras_1_model& model)
+{
+    to_controls(model);
+    adjustSize();
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+    // The first edit shown takes the typing.
+    if (auto* first = findChild<QLineEdit*>(QStringLiteral("x_columnsize")))
+        first->setFocus();
+    else
+        columnsize->setFocus();
+    const int result = exec();
+    from_controls(model);
+    return result == QDialog::Accepted;
+}
+
+Tio_paras_2::Tio_paras_2(QWidget* parent) : Tio_paras_1(parent)
+{
+    setObjectName(QStringLiteral("io_paras_2"));
+    x_columnsize = add_edit(0, QStringLiteral("x_columnsize"), &x_columnsize_label);
+    x_decimals = add_edit(1, QStringLiteral("x_decimals"), &x_decimals_label);
+    setTabOrder(x_columnsize, x_decimals);
+    setTabOrder(x_decimals, columnsize);
+}
+
+void Tio_paras_2::to_controls(const Tio_paras_1_model& model)
+{
+    Tio_paras_1::to_controls(model);
+    if (const auto* m = dynamic_cast<const Tio_paras_2_model*>(&model)) {
+        x_columnsize_label->setText(m->x_columnsize_label);
+        x_decimals_label->setText(m->x_decimals_label);
+        x_columnsize->setText(m->x_columnsize);
+        x_decimals->setText(m->x_decimals);
+    }
+}
+
+void Tio_paras_2::from_controls(Tio_paras_1_model& model) const
+{
+    Tio_paras_1::from_controls(model);
+    if (auto* m = dynamic_cast<Tio_paras_2_model*>(&model)) {
+        m->x_columnsize = x_columnsize->text();
+        m->x_decimals = x_decimals->text();
+    }
+}
+
+void register_io_dialogs()
+{
+    ui::register_dialog(QString::fromLatin1(Tio_paras_1_model::dialog_kind),
+                        [](QWidget* parent, ui::modal_dialog_model& m) {
+                            auto* model = dynamic_cast<Tio_paras_1_model*>(&m);
+                            if (!model)
+                                return false;
+                            Tio_paras_1 dialog(parent);
+                            return dialog.run(*model);
+                        });
+    ui::register_dialog(QString::fromLatin1(Tio_paras_2_model::dialog_kind),
+                        [](QWidget* parent, ui::modal_dialog_model& m) {
+                            auto* model = dynamic_cast<Tio_paras_2_model*>(&m);
+                            if (!model)
+                                return false;
+                            Tio_paras_2 dialog(parent);
+                            return dialog.run(*model);
+                        });
+}
+
+}  // namespace spectra

@@ -1,0 +1,272 @@
+// Number reading and writing of the text tables, the line parsers, the sort and the
+// refining resampling, each against its rules.
+#include "basics/number_text.h"
+#include "spectra/text_tables.h"
+#include "spectra/xy_resampling.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <random>
+
+using namespace spectra;
+
+namespace {
+
+std::optional<long double> via_basics(const QByteArray& text)
+{
+    int status = 0;
+    const long double v = basics::text_to_real(QString::fromLatin1(text), status);
+    if (status != 0)
+        return std::nullopt;
+    return v;
+}
+
+std::optional<long double> via_bytes(const QByteArray& text)
+{
+    long double v = 0;
+    if (!read_real(text, v))
+        return std::nullopt;
+    return v;
+}
+
+bool same_bits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
+
+}  // namespace
+
+TEST(TextTables, ReadRealMatchesTextToReal)
+{
+    std::vector<QByteArray> texts = {
+        "0", "-0", "+0.0", "1", "1.", ".5", "-.5", ".", "", " ", "  2.5e3", "2.5 ", "1,5", "1e", "1e+",
+        "1E-5", "0.1", "0.3", "123456789012345678901234567890", "0.000000000000000000000000000001",
+        "1e4932", "1e5000", "-1e-5000", "4.9406564584124654e-324", "9999999999999999999", "18446744073709551616",
+        "3.4028235e38", "1e27", "1e28", "1e-27", "1e-28", "00000000000000000000000012.5", "1..2", "--1", "+-1",
+        "1e99999999999999", "0e99999999999999", "\xA0" "1", "1\t", "\t1", "12a", "0x10", "1.0E+0003",
+    };
+    std::mt19937 random(7);
+    const char alphabet[] = "0123456789.eE+- ";
+    for (int i = 0; i < 20000; ++i) {
+        QByteArray t;
+        const int length = int(random() % 14) + 1;
+        for (int k = 0; k < length; ++k)
+            t += alphabet[random() % (sizeof alphabet - 1)];
+        texts.push_back(t);
+        // Well-formed numbers of every size, too.
+        texts.push_back(QByteArray::number(double(std::ldexp(double(random()) / 4294967296.0, int(random() % 200) - 100)), 'g',
+                                           int(random() % 25) + 1));
+    }
+    for (const QByteArray& t : texts) {
+        const auto expected = via_basics(t);
+        const auto got = via_bytes(t);
+        ASSERT_EQ(expected.has_value(), got.has_value()) << t.constData();
+        if (expected) {
+            EXPECT_TRUE(same_bits(*expected, *got)) << t.constData();
+        }
+    }
+}
+
+TEST(TextTables, ExportNumbersKeepTheMinusOfAZero)
+{
+    struct case_t {
+        int width, decimals;
+        float value;
+        const char* text;
+    } cases[] = {
+        {8, 1, -0.01f, "    -0.0"}, {0, 1, -0.01f, "-0.0"},   {8, 2, -0.001f, "   -0.00"},
+        {8, 1, 0.01f, "     0.0"},  {8, 4, 1.5f, "  1.5000"}, {12, -1, -0.0001f, "-1.000E-0004"},
+        {3, 1, -0.0f, "0.0"},       {23, -1, 1000.0f, " 1.00000000000000E+0003"},
+    };
+    for (const case_t& c : cases)
+        EXPECT_EQ(format_real_signed(c.width, c.decimals, c.value), QString::fromLatin1(c.text))
+            << c.width << ' ' << c.decimals << ' ' << c.value;
+}
+
+TEST(TextTables, XyLines)
+{
+    struct case_t {
+        QByteArray line;
+        bool pair;
+        float x, y;
+    } cases[] = {
+        {"1,5;2,5", true, 1.5f, 2.5f},
+        {"1,5 2,5", false, 0, 0},        // y "5 2" does not convert
+        {"1.5, 2.5", true, 1.5f, 2.5f},
+        {"1.5\t2.5\t9", true, 1.5f, 2.5f},
+        {"  1.5 2.5 junk  ", true, 1.5f, 2.5f},
+        {"\xA0\xA0" "1.5\xA0" "2.5", true, 1.5f, 2.5f},
+        {"1 2", false, 0, 0},            // shorter than 4 characters
+        {"1.0 ,2.0", false, 0, 0},       // x keeps its blank
+        {"1.0;2.0;3.0", false, 0, 0},    // y "2.0;3.0"
+        {"12345", false, 0, 0},          // no separator
+        {"wavelength value", false, 0, 0},
+        {"1e3 -4E-2", true, 1000.0f, -0.04f},
+    };
+    for (const case_t& c : cases) {
+        float x = 0, y = 0;
+        ASSERT_EQ(parse_xy_line(c.line, x, y), c.pair) << c.line.constData();
+        if (c.pair) {
+            EXPECT_EQ(x, c.x) << c.line.constData();
+            EXPECT_EQ(y, c.y) << c.line.constData();
+        }
+    }
+    // Only the first 255 characters of a line count.
+    float x = 0, y = 0;
+    EXPECT_TRUE(parse_xy_line(QByteArray("1 2") + QByteArray(300, ' ') + "x", x, y));
+    EXPECT_FALSE(parse_xy_line(QByteArray("1") + QByteArray(300, ' ') + "2", x, y));
+}
+
+TEST(TextTables, ColumnMemoAndWindowLines)
+{
+    struct case_t {
+        const char* kind;
+        QString line;
+        int column;
+        column_line result;
+        float x, y;
+    } cases[] = {
+        {"column", "1,2,3", 2, column_line::pair, 1, 3},
+        {"column", "  1 2 3", 2, column_line::pair, 1, 3},
+        {"column", "1 2  3", 2, column_line::not_a_pair, 0, 0},  // runs are not merged
+        {"column", "1;2,5;3", 1, column_line::not_a_pair, 0, 0},
+        {"column", "1;2,5", 1, column_line::pair, 1, 2.5f},
+        {"column", "1\t2\t3\t4", 3, column_line::pair, 1, 4},
+        {"column", "1,2", 3, column_line::not_a_pair, 0, 0},
+        {"column", "header", 1, column_line::no_separator, 0, 0},
+        {"column", "", 1, column_line::ignored, 0, 0},
+        {"memo", "1.5 2.5", 0, column_line::pair, 1.5f, 2.5f},
+        {"memo", QStringLiteral("1.5 \u00A0 2.5\u00A0"), 0, column_line::pair, 1.5f, 2.5f},
+        {"memo", "12345", 0, column_line::no_separator, 0, 0},
+        {"memo", "1,2", 0, column_line::ignored, 0, 0},
+        {"memo", "1, 2 3", 0, column_line::not_a_pair, 0, 0},
+        {"window", "0.5 0.1 0.2 0.3", 2, column_line::pair, 500, 0.2f},
+        {"window", "2.5 0.1 0.2 0.3", 3, column_line::pair, 2500, 0.3f},
+        {"window", "{ header 1 2", 1, column_line::ignored, 0, 0},
+        {"window", "", 1, column_line::ignored, 0, 0},
+        {"window", "0.5 0.1", 2, column_line::not_a_pair, 0, 0},
+    };
+    for (const case_t& c : cases) {
+        float x = 0, y = 0;
+        const QString kind = QString::fromLatin1(c.kind);
+        const column_line r = kind == "column" ? parse_column_line(c.line, c.column, x, y)
+                              : kind == "memo" ? parse_memo_line(c.line, x, y)
+                                               : parse_window_line(c.line, c.column, x, y);
+        ASSERT_EQ(int(r), int(c.result)) << c.kind << ' ' << c.line.toStdString();
+        if (r == column_line::pair) {
+            EXPECT_EQ(x, c.x) << c.line.toStdString();
+            EXPECT_EQ(y, c.y) << c.line.toStdString();
+        }
+    }
+}
+
+TEST(TextTables, TokenReaderCrossesLineEnds)
+{
+    token_reader r(QByteArrayView("  1.5 junk\r\n\r\n\t2 3\nrest of line\nlast"));
+    long double v = 0;
+    ASSERT_TRUE(r.read_real(v));
+    EXPECT_EQ(v, 1.5L);
+    r.skip_line();
+    int a = 0, b = 0;
+    ASSERT_TRUE(r.read_int(a));
+    ASSERT_TRUE(r.read_int(b));
+    EXPECT_EQ(a + b, 5);
+    r.skip_line();
+    EXPECT_EQ(r.lines_left(), 2);
+    EXPECT_EQ(r.read_line(), QByteArrayView("rest of line"));
+    EXPECT_FALSE(r.read_real(v));  // "last"
+    EXPECT_FALSE(r.read_real(v));  // end of text
+}
+
+namespace {
+
+// The stable exchange sort the fast sort stands in for.
+void exchange_sort(std::vector<float>& x, std::vector<float>& y)
+{
+    bool swapped = true;
+    while (swapped) {
+        swapped = false;
+        for (std::size_t k = 0; k + 1 < x.size(); ++k)
+            if (x[k] > x[k + 1]) {
+                std::swap(x[k], x[k + 1]);
+                std::swap(y[k], y[k + 1]);
+                swapped = true;
+            }
+    }
+}
+
+}  // namespace
+
+TEST(Resampling, SortGivesTheExchangeSortOrder)
+{
+    std::mt19937 random(11);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (int trial = 0; trial < 300; ++trial) {
+        const std::size_t n = trial % 10 == 0 ? 3000 : random() % 60;
+        std::vector<float> x(n), y(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const unsigned pick = random() % 20;
+            x[i] = pick == 0 && trial % 3 == 0 ? nan
+                   : pick == 1                 ? -inf
+                   : pick == 2                 ? inf
+                   : pick == 3                 ? -0.0f
+                   : pick < 10                 ? float(int(random() % 9) - 4)
+                                               : std::ldexp(float(int(random() % 2000) - 1000), int(random() % 40) - 20);
+            y[i] = float(i);  // marks the original position: stability shows
+        }
+        std::vector<float> ex = x, ey = y, fx = x, fy = y;
+        exchange_sort(ex, ey);
+        sort_pairs_by_x(fx, fy);
+        for (std::size_t i = 0; i < n; ++i) {
+            ASSERT_TRUE(same_bits(ex[i], fx[i]) || (std::isnan(ex[i]) && std::isnan(fx[i]))) << trial;
+            ASSERT_EQ(ey[i], fy[i]) << trial << " at " << i;
+        }
+    }
+}
+
+TEST(Resampling, GridFollowsTheSmallestStep)
+{
+    struct case_t {
+        const char* name;
+        std::vector<float> x;
+        int points;
+        bool zero;
+    } cases[] = {
+        {"steps 1 and 2", {1, 2, 4}, 4, false},
+        {"even", {0, 0.5f, 1, 1.5f}, 4, false},
+        {"cap", {0, 0.001f, 1000}, max_refined_points, false},
+        {"equal x", {3, 3, 3}, 3, true},
+        {"a repeated x", {1, 2, 2, 3}, 4, true},
+        {"falling (table form, unsorted)", {1, 3, 2}, 3, true},
+        {"infinite x", {0, 1, std::numeric_limits<float>::infinity()}, max_refined_points, false},
+    };
+    for (const case_t& c : cases) {
+        bool zero = false;
+        EXPECT_EQ(refined_point_count(c.x, zero), c.points) << c.name;
+        EXPECT_EQ(zero, c.zero) << c.name;
+    }
+}
+
+TEST(Resampling, InterpolatesForwardAndNeverDividesByZero)
+{
+    std::vector<float> values(4);
+    interpolate_onto_grid({1, 2, 4}, {10, 20, 40}, 1, 4, 4, values.data());
+    EXPECT_EQ(values, (std::vector<float>{10, 20, 30, 40}));
+
+    // All x equal: a zero-width range, every value finite.
+    std::vector<float> same(3);
+    interpolate_onto_grid({5, 5, 5}, {1, 2, 3}, 5, 5, 3, same.data());
+    EXPECT_EQ(same, (std::vector<float>{1, 1, 1}));
+
+    // A repeated x inside the data.
+    std::vector<float> repeated(4);
+    interpolate_onto_grid({1, 2, 2, 3}, {1, 2, 4, 5}, 1, 3, 4, repeated.data());
+    for (float v : repeated)
+        EXPECT_TRUE(std::isfinite(v));
+
+    std::vector<float> one(1);
+    interpolate_onto_grid({1, 2, 3}, {7, 8, 9}, 1, 3, 1, one.data());
+    EXPECT_EQ(one[0], 7.0f);
+}
