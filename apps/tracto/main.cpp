@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "platform/ui/desktop_platform.h"
 #include "platform/ui/qt_ui_services.h"
+#include "spectra/ui/io_paras_dialogs.h"
 #include "spectra/ui/spectra_dialogs.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@ void register_windows()
     graphics::register_plotparameter_dialog();
     objects::ui::register_object_windows();
     spectra::register_spectra_dialogs();
+    spectra::register_io_dialogs();
 }
 
 }  // namespace
