@@ -21,6 +21,7 @@ struct command {
 const command& digitize_command();
 const command& convert_command();
 const command& plot_command();
+const command& formula_command();
 
 struct parsed_arguments {
     QStringList positional;

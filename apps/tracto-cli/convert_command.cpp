@@ -4,7 +4,7 @@
 #include "spectrum_files.h"
 
 #include "basics/number_text.h"
-#include "objects/configuration.h"
+#include "spectra/nv_y_field.h"
 
 #include <QFileInfo>
 
@@ -94,7 +94,8 @@ int run(const QStringList& arguments)
             return usage_error(self, QStringLiteral("unknown unit \"%1\"").arg(text));
     }
 
-    spectra::nv_generic_y_field s(QFileInfo(input).completeBaseName());
+    // Tracto's spectra are formula spectra: a v98 file keeps its formula section.
+    spectra::nv_y_field s(QFileInfo(input).completeBaseName());
     for (const auto& [option, width, decimals] :
          {std::tuple{"--x-format", &s.x_export_width, &s.x_export_decimals},
           std::tuple{"--y-format", &s.y_export_width, &s.y_export_decimals}}) {
@@ -120,16 +121,7 @@ int run(const QStringList& arguments)
     if (unit)
         set_unit_as_confirmed(s, *unit);
 
-    bool written = false;
-    switch (*to) {
-    case spectrum_format::std_format: written = s.export_standard_file_silent(output); break;
-    case spectrum_format::xy: written = s.export_xy_file_silent(output); break;
-    case spectrum_format::spc: written = s.export_spc(output); break;
-    case spectrum_format::pe: written = s.export_perkin_elmer(output); break;
-    case spectrum_format::v98: written = objects::save_configuration_file(s, output); break;
-    default: break;
-    }
-    return written ? exit_ok : exit_failed;
+    return write_spectrum(s, output, *to) ? exit_ok : exit_failed;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "command.h"
 #include "spectrum_files.h"
 
+#include "spectra/nv_y_field.h"
+
 #include "basics/number_text.h"
 #include "graphics/drawing_target.h"
 #include "graphics/plot_output.h"
@@ -83,7 +85,7 @@ int run(const QStringList& arguments)
     if (a.options.contains(QStringLiteral("--size")) && !read_size(a.options.value(QStringLiteral("--size")), size))
         return usage_error(self, QStringLiteral("--size needs WxH, each from 1 to %1").arg(max_side));
 
-    spectra::nv_generic_y_field s(QFileInfo(input).completeBaseName());
+    spectra::nv_y_field s(QFileInfo(input).completeBaseName());
     if (!import_spectrum(s, input, *from, import_options{}))
         return exit_failed;
     s.auto_scale_graphics();

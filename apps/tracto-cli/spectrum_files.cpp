@@ -150,6 +150,22 @@ void set_unit_as_confirmed(spectra::nv_generic_y_field& s, std::uint8_t unit)
     s.edit_range(1);
 }
 
+bool write_spectrum(spectra::nv_generic_y_field& s, const QString& file_name, spectrum_format f)
+{
+    switch (f) {
+    case spectrum_format::std_format: return s.export_standard_file_silent(file_name);
+    case spectrum_format::xy: return s.export_xy_file_silent(file_name);
+    case spectrum_format::spc: return s.export_spc(file_name);
+    case spectrum_format::pe: return s.export_perkin_elmer(file_name);
+    case spectrum_format::v98:
+        if (objects::save_configuration_file(s, file_name))
+            return true;
+        print_error(QStringLiteral("The file \"%1\" cannot be written.\n").arg(file_name));
+        return false;
+    default: return false;
+    }
+}
+
 bool read_number_format(const QString& text, std::int16_t& width, std::int16_t& decimals)
 {
     const QStringList parts = text.split(QLatin1Char(','));

@@ -39,6 +39,9 @@ std::optional<std::uint8_t> unit_from_option(const QString& text);
 // mode, answered headless): the unit and the x axis texts change, the values stay.
 void set_unit_as_confirmed(spectra::nv_generic_y_field& s, std::uint8_t unit);
 
+// Writes the spectrum in an export format (std, xy, spc, pe, v98); false when it could not.
+bool write_spectrum(spectra::nv_generic_y_field& s, const QString& file_name, spectrum_format f);
+
 // "W,D" with 16-bit integers.
 bool read_number_format(const QString& text, std::int16_t& width, std::int16_t& decimals);
 

@@ -278,6 +278,49 @@ private slots:
         delete data;
         check_script();
     }
+
+    // Show -> Data to field 1 -> Field 1: the curve reaches the working spectrum exactly.
+    void hand_off_to_the_spectra()
+    {
+        TForm1 f;
+        // Fewer than three lines: the xy import refuses; the output keeps its data.
+        f.thedata->setPlainText("1 2\n3 4");
+        const std::vector<float> before = f.output_field->values;
+        QTest::mouseClick(f.Button3, Qt::LeftButton);
+        QCOMPARE(script->messages.size(), 1);
+        QVERIFY(script->messages[0].startsWith("Warning: not enough data points!\n\r"));
+        QVERIFY(f.output_field->values == before);
+        script->messages.clear();
+
+        // 250 lines, x from 400 to 898 nm in steps of 2.
+        QStringList lines;
+        for (int i = 0; i < 250; ++i)
+            lines << QString("%1 %2").arg(400 + 2 * i).arg(0.001 * i * i, 0, 'f', 3);
+        f.thedata->setPlainText(lines.join('\n'));
+        QTest::mouseClick(f.Button3, Qt::LeftButton);
+        QVERIFY2(script->messages.isEmpty(), qPrintable(script->messages.join('\n')));
+        spectra::nv_y_field& out = *f.output_field;
+        QCOMPARE(out.number_of_points, 250);
+        QCOMPARE(out.x_min, 400.0f);
+        QCOMPARE(out.x_max, 898.0f);
+        QCOMPARE(out.values[249], 62.001f);
+        QVERIFY(out.plot_parameters.y_axis.maximum > 62.0f);  // scaled to the data
+
+        QTest::mouseClick(f.Button4, Qt::LeftButton);
+        spectra::nv_y_field& one = *f.field_1;
+        QCOMPARE(one.number_of_points, 250);
+        QCOMPARE(int(one.spectral_unit), 1);  // nm
+        QCOMPARE(one.x_min, out.x_min);
+        QCOMPARE(one.x_max, out.x_max);
+        QVERIFY(one.values == out.values);
+        QCOMPARE(one.plot_parameters.x_axis.axis_text, QString("Wavelength"));
+        QVERIFY(f.field_2->values != out.values);  // the other field is untouched
+
+        QTest::mouseClick(f.Button5, Qt::LeftButton);  // no window classes here: nothing happens
+        QTest::mouseClick(f.Button6, Qt::LeftButton);
+        QVERIFY(f.field_2->values == out.values);
+        check_script();
+    }
 };
 
 QTEST_MAIN(tform1_test)

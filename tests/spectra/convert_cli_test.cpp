@@ -3,6 +3,7 @@
 #include "graphics/plot_parameters.h"
 #include "objects/configuration.h"
 #include "spectra/nv_generic_y_field.h"
+#include "spectra/nv_y_field.h"
 
 #include <QFile>
 #include <QImage>
@@ -173,4 +174,30 @@ TEST_F(Cli, PlotsIntoPictures)
     EXPECT_EQ(run({"plot", "a.xy", "q.png", "--size", "0x10"}).exit_code, 2);
     EXPECT_EQ(run({"plot", "missing.xy", "q.png"}).exit_code, 1);
     EXPECT_FALSE(QFile::exists(path("q.svg")));
+}
+
+TEST_F(Cli, FormulaOnANewGridAndOnAnImportedSpectrum)
+{
+    run_result r = run({"formula", "x/1000", "f.xy", "--unit", "1/cm", "--min", "1000", "--max", "5000",
+                        "--points", "5"});
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    EXPECT_EQ(read("f.xy"), QByteArray("1000.00000   1.00000\r\n2000.00000   2.00000\r\n3000.00000   3.00000\r\n"
+                                       "4000.00000   4.00000\r\n5000.00000   5.00000\r\n"));
+
+    // Y is the imported spectrum's value; the v98 file keeps the formula.
+    r = run({"formula", "Y*2", "g.v98", "--input", "a.xy"});
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    spectra::nv_y_field back(QStringLiteral("back"));
+    ASSERT_TRUE(objects::load_configuration_file(back, path("g.v98")));
+    EXPECT_EQ(back.formula, QStringLiteral("Y*2"));
+    EXPECT_EQ(back.values, (std::vector<float>{20, 40, 60, 80}));
+
+    r = run({"formula", "2*-X", "h.std"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("h: Error in formula")));
+    EXPECT_FALSE(QFile::exists(path("h.std")));
+
+    EXPECT_EQ(run({"formula", "X", "h.std", "--input", "a.xy", "--points", "3"}).exit_code, 2);
+    EXPECT_EQ(run({"formula", "X", "h.jdx"}).exit_code, 2);
+    EXPECT_EQ(run({"formula", "X", "h.std", "--min", "5", "--max", "1"}).exit_code, 2);
 }
