@@ -6,9 +6,13 @@
 #include "platform/platform.h"
 #include "platform/ui/desktop_platform.h"
 #include "platform/ui/qt_ui_services.h"
+#include "spectra/nv_y_field.h"
 #include "spectra/ui/spectra_dialogs.h"
+#include "spectra/ui/spectrum_windows.h"
 
 #include <QApplication>
+
+#include <memory>
 
 namespace {
 
@@ -35,6 +39,27 @@ void register_windows()
     graphics::register_plotparameter_dialog();
     objects::ui::register_object_windows();
     spectra::register_spectra_dialogs();
+    spectra::register_spectra_windows();
+}
+
+// For looking at a spectrum window before the main window can hand spectra over: with
+// TRACTO_DEMO_SPECTRUM set, a formula spectrum with a Gaussian band opens beside the
+// main window (the variable's value, when not "1", is the formula).
+std::unique_ptr<spectra::nv_y_field> demo_spectrum()
+{
+    const QByteArray wanted = qgetenv("TRACTO_DEMO_SPECTRUM");
+    if (wanted.isEmpty())
+        return nullptr;
+    auto s = std::make_unique<spectra::nv_y_field>(QStringLiteral("Demo spectrum"));
+    s->set_grid(400, 0, 1000.0f, 5000.0f);
+    s->formula = wanted == "1" ? QStringLiteral("EXP(-((X-3000)/500)^2)") : QString::fromLocal8Bit(wanted).toUpper();
+    s->recalculate();
+    s->plot_parameters.title = QStringLiteral("Demo spectrum");
+    s->plot_parameters.y_axis.axis_name = s->plot_parameters.y_axis.axis_text = QStringLiteral("Intensity");
+    s->auto_scale_graphics();
+    s->save_plot_parameters();
+    s->show_window();
+    return s;
 }
 
 }  // namespace
@@ -49,5 +74,6 @@ int main(int argc, char** argv)
 
     capture::ui::TForm1 form;
     form.show();
+    const std::unique_ptr<spectra::nv_y_field> demo = demo_spectrum();
     return QApplication::exec();
 }
