@@ -55,7 +55,7 @@ Tv_y_field::Tv_y_field(QWidget* parent) : Tv_generic_y_field(parent)
     formula_editor->setFocusPolicy(Qt::ClickFocus);
     formula_editor->setToolTip(QStringLiteral("Edit the formula"));
     formula_editor->setStatusTip(QStringLiteral("Edit the formula"));
-    formula_editor->setMinimumWidth(300);
+    formula_editor->setMinimumWidth(120);
     formula_editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     Label1->setBuddy(formula_editor);
     SpeedPanel->addWidget(formula_editor);
