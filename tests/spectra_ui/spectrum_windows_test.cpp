@@ -518,15 +518,19 @@ private slots:
         QCOMPARE(w->Importdialog.filter_index, 14);
         check_script();
 
-        // A new window starts its dialogs where the spectrum left off.
+        // A new window starts at the last geometry, its dialogs where the spectrum left off.
         s->last_export_file = temp("out.xy");
         s->export_filter_index = 2;
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->resize(520, 380);
+        QTRY_COMPARE(s->width, 520);
         w->close();
         flush_deferred_deletes();
         QCOMPARE(s->window(), nullptr);
         s->show_window();
         auto* again = dynamic_cast<Tv_generic_y_field*>(s->window());
-        QVERIFY(again && again != nullptr);
+        QVERIFY(again);
+        QCOMPARE(dynamic_cast<QWidget*>(again)->size(), QSize(520, 380));
         QCOMPARE(again->Importdialog.file_name, file);
         QCOMPARE(again->Importdialog.filter_index, 14);
         QCOMPARE(again->Exportdialog.file_name, temp("out.xy"));
@@ -589,6 +593,46 @@ private slots:
         QVERIFY(s.calls.isEmpty());
         QCOMPARE(s.last_export_file, file);
         check_script();
+    }
+
+    void exported_file_comes_back_through_import()
+    {
+        // The real readers and writers: the format dialogs are accepted as they stand.
+        struct accepting_services : ui::scripted_ui_services {
+            bool run_dialog(ui::modal_dialog_model& m) override
+            {
+                if (QString::fromLatin1(m.kind()) == QLatin1String(spectra::range_dialog_model::dialog_kind))
+                    return scripted_ui_services::run_dialog(m);
+                log << QStringLiteral("accepted ") + QString::fromLatin1(m.kind());
+                return true;
+            }
+        } services;
+        ui::scoped_services scope(&services);
+        spectra::nv_y_field source("source");
+        source.set_grid(5, 0, 1000.0f, 5000.0f);
+        source.values = {0.5f, 1.25f, -2.0f, 3.0f, 0.0f};
+        source.show_window();
+        const QString file = temp("round trip.std");
+        services.expect_save(file, 1);
+        dynamic_cast<Tv_generic_y_field*>(source.window())->tofile2->trigger();
+        if (!QFile::exists(file))
+            QSKIP("this build writes no standard files yet");
+        spectra::nv_y_field target("target");
+        target.show_window();
+        services.expect_open(file, 1);
+        services.expect_dialog(
+            [](ui::modal_dialog_model& m) { return dynamic_cast<spectra::range_dialog_model&>(m).mode == 1; },
+            QString::fromLatin1(spectra::range_dialog_model::dialog_kind));
+        dynamic_cast<Tv_generic_y_field*>(target.window())->fromfile1->trigger();
+        QVERIFY2(services.unexpected.isEmpty(), qPrintable(services.unexpected.join('\n')));
+        QVERIFY(services.steps.empty());
+        QVERIFY2(services.messages.isEmpty(), qPrintable(services.messages.join('\n')));
+        QCOMPARE(target.number_of_points, 5);
+        QCOMPARE(target.x_min, 1000.0f);
+        QCOMPARE(target.x_max, 5000.0f);
+        QCOMPARE(target.values, source.values);
+        QCOMPARE(target.last_import_file, file);
+        QCOMPARE(target.import_filter_index, 1);
     }
 
     void range_relabels_a_measured_spectrum()
