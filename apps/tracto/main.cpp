@@ -8,6 +8,7 @@
 #include "platform/ui/qt_ui_services.h"
 #include "spectra/ui/io_paras_dialogs.h"
 #include "spectra/ui/spectra_dialogs.h"
+#include "spectra/ui/spectrum_windows.h"
 
 #include <QApplication>
 
@@ -37,6 +38,7 @@ void register_windows()
     objects::ui::register_object_windows();
     spectra::register_spectra_dialogs();
     spectra::register_io_dialogs();
+    spectra::register_spectra_windows();
 }
 
 }  // namespace

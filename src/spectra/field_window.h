@@ -64,8 +64,9 @@ public:
 };
 
 // Tv_generic_y_field: additionally the import and export dialogs that show_window
-// preloads with what the spectrum remembers.
-class spectrum_window : public field_window {
+// preloads with what the spectrum remembers. The bases are virtual so that a window
+// class can derive from the field window class and from this one.
+class spectrum_window : public virtual field_window {
 public:
     virtual void preload_file_dialogs(const QString& import_file, int import_filter_index,
                                       const QString& export_file, int export_filter_index) = 0;

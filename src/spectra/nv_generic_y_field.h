@@ -140,8 +140,9 @@ public:
     float value_at_wavenumber(float wavenumber);
     // The import dispatch of the window's import dialog: format_index is the 1-based
     // type entry; the column goes to the imports that take a column or spectrum number.
-    // Any other index does nothing (unsupported).
-    import_result import_file(const QString& file_name, int format_index, int column);
+    // Any other index does nothing (unsupported). Virtual so that a window can be tried
+    // against a stand-in spectrum.
+    virtual import_result import_file(const QString& file_name, int format_index, int column);
     // Every value 0.
     void set_values_to_zero();
 

@@ -9,7 +9,7 @@
 namespace spectra {
 
 // Tv_y_field as its spectrum sees it: a spectrum window with a formula editor.
-class formula_spectrum_window : public spectrum_window {
+class formula_spectrum_window : public virtual spectrum_window {
 public:
     virtual QString formula_text() const = 0;
     virtual void set_formula_text(const QString& text) = 0;
