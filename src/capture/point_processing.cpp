@@ -1,6 +1,7 @@
 #include "capture/point_processing.h"
 
 #include "basics/number_text.h"
+#include "basics/pair_sort.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,30 +10,7 @@
 
 namespace capture {
 
-void sort_points(std::vector<float>& x, std::vector<float>& y)
-{
-    const std::size_t n = std::min(x.size(), y.size());
-    if (n < 2 || std::is_sorted(x.begin(), x.begin() + std::ptrdiff_t(n)))
-        return;  // also true for runs with NaNs that are each sorted
-    std::vector<std::pair<float, float>> points(n);
-    for (std::size_t i = 0; i < n; ++i)
-        points[i] = {x[i], y[i]};
-    auto by_x = [](const std::pair<float, float>& a, const std::pair<float, float>& b) {
-        return a.first < b.first;
-    };
-    std::size_t start = 0;
-    while (start < n) {
-        std::size_t end = start;
-        while (end < n && !std::isnan(points[end].first))
-            ++end;
-        std::stable_sort(points.begin() + std::ptrdiff_t(start), points.begin() + std::ptrdiff_t(end), by_x);
-        start = end + 1;
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        x[i] = points[i].first;
-        y[i] = points[i].second;
-    }
-}
+void sort_points(std::vector<float>& x, std::vector<float>& y) { basics::sort_pairs_by_x(x, y); }
 
 bool average_points(const std::vector<float>& x, const std::vector<float>& y, int n,
                     std::vector<float>& grid, std::vector<float>& means)

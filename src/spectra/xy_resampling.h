@@ -4,6 +4,8 @@
 // interpolated linearly between neighbouring pairs.
 
 #include <cstddef>
+#include "basics/pair_sort.h"
+
 #include <vector>
 
 namespace spectra {
@@ -35,10 +37,8 @@ struct xy_pairs {
 // Reverses the pairs when the first x lies above the last.
 void reverse_if_descending(std::vector<float>& x, std::vector<float>& y);
 
-// Sorts the pairs by x into the order a stable exchange sort of adjacent pairs (swapping
-// only when x[k] > x[k+1]) ends with: equal x keep their order, and a NaN x never moves,
-// so the runs between NaNs are sorted each on its own. A radix sort: linear time.
-void sort_pairs_by_x(std::vector<float>& x, std::vector<float>& y);
+// The pairs are sorted by basics::sort_pairs_by_x.
+using basics::sort_pairs_by_x;
 
 // The grid size for pairs ordered by x: trunc(range / smallest step) + 1, at most
 // max_refined_points. A smallest step that is not positive (equal or falling x) sets
