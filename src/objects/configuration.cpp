@@ -40,7 +40,7 @@ QString local_copy_name()
     return basics::random_file_name(folder);
 }
 
-bool load_attempt(nv_generic_vekta_object& object, const QString& file_name, const QString& copy)
+QByteArray read_file(const QString& file_name, const QString& copy, bool& ok)
 {
     // Reading works on a local copy, so that a file on a slow or shared drive is held open
     // only while it is copied.
@@ -50,12 +50,12 @@ bool load_attempt(nv_generic_vekta_object& object, const QString& file_name, con
         copied = QFile::copy(file_name, copy);
     }
     QFile f(copied ? copy : file_name);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
+    ok = f.open(QIODevice::ReadOnly);
+    if (!ok)
+        return QByteArray();
     const QByteArray bytes = f.readAll();
-    const bool read_ok = f.error() == QFileDevice::NoError;
-    f.close();
-    return read_ok && load_configuration_bytes(object, bytes);
+    ok = f.error() == QFileDevice::NoError;
+    return bytes;
 }
 
 }  // namespace
@@ -79,18 +79,29 @@ bool load_configuration_bytes(nv_generic_vekta_object& object, const QByteArray&
     }
 }
 
-bool load_configuration_file(nv_generic_vekta_object& object, const QString& file_name)
+bool load_through_local_copy(const QString& file_name,
+                             const std::function<bool(const QByteArray& bytes, int attempt)>& attempt)
 {
     busy_cursor busy;
     const QString copy = local_copy_name();
-    bool ok = load_attempt(object, file_name, copy);
-    if (!ok) {
-        QThread::msleep(100);
-        ok = load_attempt(object, file_name, copy);
+    bool ok = false;
+    for (int k = 0; k < 2 && !ok; ++k) {
+        if (k > 0)
+            QThread::msleep(100);
+        bool read_ok = false;
+        const QByteArray bytes = read_file(file_name, copy, read_ok);
+        ok = read_ok && attempt(bytes, k);
     }
     if (!copy.isEmpty())
         QFile::remove(copy);
     return ok;
+}
+
+bool load_configuration_file(nv_generic_vekta_object& object, const QString& file_name)
+{
+    return load_through_local_copy(file_name, [&object](const QByteArray& bytes, int) {
+        return load_configuration_bytes(object, bytes);
+    });
 }
 
 QByteArray configuration_bytes(nv_generic_vekta_object& object)
@@ -103,10 +114,18 @@ QByteArray configuration_bytes(nv_generic_vekta_object& object)
 
 bool save_configuration_file(nv_generic_vekta_object& object, const QString& file_name)
 {
+    return save_stream_atomically(file_name, [&object](basics::byte_writer& w) { object.store_config(w); });
+}
+
+bool save_stream_atomically(const QString& file_name, const std::function<void(basics::byte_writer&)>& store)
+{
     busy_cursor busy;
     QByteArray bytes;
     try {
-        bytes = configuration_bytes(object);
+        basics::byte_writer stream;
+        stream.f32(basics::current_generation);
+        store(stream);
+        bytes = stream.data();
     } catch (const std::exception&) {
         return false;
     }

@@ -180,7 +180,7 @@ void nv_generic_vekta_object::Report_line(const QString& text)
         cells->line(text);
 }
 
-void nv_generic_vekta_object::do_plot(graphics::drawing_device& canvas)
+void draw_text_lines(graphics::drawing_device& canvas, const QStringList& lines)
 {
     // One line under the other from the top left corner (the lines' tops at 1 + k * h).
     const basics::program_settings& s = basics::settings();
@@ -191,10 +191,14 @@ void nv_generic_vekta_object::do_plot(graphics::drawing_device& canvas)
     canvas.set_text_colour(0);
     const double h = canvas.text_extent(QStringLiteral("X")).height();
     const double ascent = h * 0.8;
-    const QString lines[] = {object_name, QString::number(left), QString::number(top),
-                             QString::number(width), QString::number(height)};
-    for (int k = 0; k < 5; ++k)
-        canvas.text_out(QPointF(1, 1 + k * h + ascent), lines[k]);
+    for (qsizetype k = 0; k < lines.size(); ++k)
+        canvas.text_out(QPointF(1, 1 + double(k) * h + ascent), lines[k]);
+}
+
+void nv_generic_vekta_object::do_plot(graphics::drawing_device& canvas)
+{
+    draw_text_lines(canvas, {object_name, QString::number(left), QString::number(top), QString::number(width),
+                             QString::number(height)});
 }
 
 void nv_generic_vekta_object::print()

@@ -11,6 +11,7 @@
 #include "objects/object_window.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -37,6 +38,9 @@ private:
     nv_generic_vekta_object* object_ = nullptr;
     full_object_window* window_ = nullptr;
 };
+
+// The core's page: text lines one under the other from the top left corner of canvas.
+void draw_text_lines(graphics::drawing_device& canvas, const QStringList& lines);
 
 constexpr int object_palette_size = 33;
 using object_palette_t = std::array<basics::colour_value, object_palette_size>;

@@ -9,6 +9,7 @@
 #include "basics/text_file.h"
 #include "graphics/drawing_target.h"
 #include "graphics/plot_output.h"
+#include "objects/configuration.h"
 #include "objects/object_tree.h"
 #include "objects/printing.h"
 #include "objects/screen.h"
@@ -36,25 +37,6 @@ constexpr basics::decimal_constant g3_19{319, 2};
 constexpr int short_name_size = 101;
 // How far a file's generation may lie above the program's and still be read.
 constexpr long double generation_tolerance = 0.00009999L;
-
-class busy_cursor {
-public:
-    busy_cursor() { ::ui::services().set_busy(true); }
-    ~busy_cursor() { ::ui::services().set_busy(false); }
-    busy_cursor(const busy_cursor&) = delete;
-    busy_cursor& operator=(const busy_cursor&) = delete;
-};
-
-QString local_copy_name()
-{
-    const QString data = basics::user_data_folder();
-    if (data.isEmpty())
-        return QString();
-    const QString folder = data + QLatin1Char('/') + basics::program_name();
-    if (!QDir().mkpath(folder))
-        return QString();
-    return basics::random_file_name(folder);
-}
 
 QString generation_text(float g) { return basics::trim_text(basics::format_real(10, 5, g)); }
 
@@ -177,34 +159,15 @@ QString Tgeneric_vekta_object::object_type_text() const
 
 bool Tgeneric_vekta_object::load_configuration()
 {
-    busy_cursor busy;
-    const QString file_name = OpenDialog.file_name;
-    const QString copy = local_copy_name();
-    bool ok = load_attempt(file_name, copy, true);
-    if (!ok) {
-        QThread::msleep(100);
-        ok = load_attempt(file_name, copy, false);
-    }
-    if (!copy.isEmpty())
-        QFile::remove(copy);
-    return ok;
+    // The first attempt tolerates a slightly younger file (with the long message); the
+    // retry uses the strict test without one.
+    return objects::load_through_local_copy(OpenDialog.file_name, [this](const QByteArray& bytes, int attempt) {
+        return load_attempt(bytes, attempt == 0);
+    });
 }
 
-bool Tgeneric_vekta_object::load_attempt(const QString& file_name, const QString& copy, bool tolerant)
+bool Tgeneric_vekta_object::load_attempt(const QByteArray& bytes, bool tolerant)
 {
-    bool copied = false;
-    if (!copy.isEmpty()) {
-        QFile::remove(copy);
-        copied = QFile::copy(file_name, copy);
-    }
-    QFile f(copied ? copy : file_name);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = f.readAll();
-    const bool read_ok = f.error() == QFileDevice::NoError;
-    f.close();
-    if (!read_ok)
-        return false;
     try {
         basics::byte_reader stream(bytes);
         const float head = stream.f32();
@@ -228,21 +191,7 @@ bool Tgeneric_vekta_object::load_attempt(const QString& file_name, const QString
 
 bool Tgeneric_vekta_object::save_configuration()
 {
-    busy_cursor busy;
-    QByteArray bytes;
-    try {
-        basics::byte_writer stream;
-        stream.f32(basics::current_generation);
-        store_config(stream);
-        bytes = stream.data();
-    } catch (const std::exception&) {
-        return false;
-    }
-    if (!basics::write_file_atomically(SaveDialog.file_name, bytes)) {
-        ::ui::show_message(QStringLiteral("Error - file not created!"));
-        return false;
-    }
-    return true;
+    return objects::save_stream_atomically(SaveDialog.file_name, [this](basics::byte_writer& w) { store_config(w); });
 }
 
 void Tgeneric_vekta_object::load_config(basics::byte_reader& stream)
@@ -347,18 +296,8 @@ void Tgeneric_vekta_object::Report_line(const QString& text)
 
 void Tgeneric_vekta_object::do_plot(graphics::drawing_device& canvas)
 {
-    const basics::program_settings& s = basics::settings();
-    graphics::device_font font;
-    font.face = s.text_font_face;
-    font.height = s.text_font_height;
-    canvas.set_font(font);
-    canvas.set_text_colour(0);
-    const double h = canvas.text_extent(QStringLiteral("X")).height();
-    const double ascent = h * 0.8;
-    const QString lines[] = {object_name(), QString::number(pos().x()), QString::number(pos().y()),
-                             QString::number(width()), QString::number(height())};
-    for (int k = 0; k < 5; ++k)
-        canvas.text_out(QPointF(1, 1 + k * h + ascent), lines[k]);
+    objects::draw_text_lines(canvas, {object_name(), QString::number(pos().x()), QString::number(pos().y()),
+                                      QString::number(width()), QString::number(height())});
 }
 
 void Tgeneric_vekta_object::print()

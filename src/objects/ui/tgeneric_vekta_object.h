@@ -147,7 +147,7 @@ public:
     void Exit1Click() override;
 
 private:
-    bool load_attempt(const QString& file_name, const QString& copy, bool tolerant);
+    bool load_attempt(const QByteArray& bytes, bool tolerant);
     // The device to draw on, with the palette colour; null when an index is outside the
     // palette or there is no device.
     graphics::drawing_device* canvas();
