@@ -17,10 +17,7 @@
 #include "objects/workbook_cells.h"
 #include "platform/ui_services.h"
 
-#include <QDir>
-#include <QFile>
 #include <QPainter>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
