@@ -343,7 +343,7 @@ void emf_device::flush()
     pending_.clear();
 }
 
-void emf_device::rectangle(QPointF corner1, QPointF corner2)
+void emf_device::box_record(std::uint32_t type, QPointF corner1, QPointF corner2)
 {
     flush();
     std::int32_t x1, y1, x2, y2;
@@ -351,7 +351,7 @@ void emf_device::rectangle(QPointF corner1, QPointF corner2)
         return;
     ensure_pen();
     ensure_brush();
-    begin_record(emr_rectangle);
+    begin_record(type);
     out_.i32(std::min(x1, x2));
     out_.i32(std::min(y1, y2));
     out_.i32(std::max(x1, x2));
@@ -359,21 +359,9 @@ void emf_device::rectangle(QPointF corner1, QPointF corner2)
     end_record();
 }
 
-void emf_device::ellipse(QPointF corner1, QPointF corner2)
-{
-    flush();
-    std::int32_t x1, y1, x2, y2;
-    if (finished_ || !to_logical(corner1, x1, y1) || !to_logical(corner2, x2, y2))
-        return;
-    ensure_pen();
-    ensure_brush();
-    begin_record(emr_ellipse);
-    out_.i32(std::min(x1, x2));
-    out_.i32(std::min(y1, y2));
-    out_.i32(std::max(x1, x2));
-    out_.i32(std::max(y1, y2));
-    end_record();
-}
+void emf_device::rectangle(QPointF corner1, QPointF corner2) { box_record(emr_rectangle, corner1, corner2); }
+
+void emf_device::ellipse(QPointF corner1, QPointF corner2) { box_record(emr_ellipse, corner1, corner2); }
 
 void emf_device::polygon(const std::vector<QPointF>& points)
 {

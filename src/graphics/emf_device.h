@@ -48,6 +48,8 @@ public:
 private:
     struct point32 { std::int32_t x, y; };
     void begin_record(std::uint32_t type);
+    // A rectangle or ellipse record of the box between two corners.
+    void box_record(std::uint32_t type, QPointF corner1, QPointF corner2);
     void end_record();
     void write_points_record(std::uint32_t type, const std::vector<point32>& pts);
     int new_handle();

@@ -1,5 +1,7 @@
 #include "spectra/ui/io_paras_dialogs.h"
 
+#include "spectra/ui/dialog_buttons.h"
+
 #include "platform/ui/qt_ui_services.h"
 
 #include <QGridLayout>
@@ -26,18 +28,7 @@ Tio_paras_1::Tio_paras_1(QWidget* parent) : QDialog(parent)
     columnsize = add_edit(2, QStringLiteral("columnsize"), &columnsize_label);
     decimals = add_edit(3, QStringLiteral("decimals"), &decimals_label);
 
-    auto* buttons = new QHBoxLayout;
-    OK_button = new QPushButton(QStringLiteral("OK"), this);
-    OK_button->setObjectName(QStringLiteral("OK_button"));
-    OK_button->setDefault(true);
-    Cancel_button = new QPushButton(QStringLiteral("Abbrechen"), this);
-    Cancel_button->setObjectName(QStringLiteral("Cancel_button"));
-    buttons->addStretch();
-    buttons->addWidget(OK_button);
-    buttons->addWidget(Cancel_button);
-    main->addLayout(buttons);
-    connect(OK_button, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Cancel_button, &QPushButton::clicked, this, &QDialog::reject);
+    add_ok_cancel_row(*this, *main, QStringLiteral("Abbrechen"), OK_button, Cancel_button);
     main->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -1,5 +1,7 @@
 #include "spectra/ui/range_dialog.h"
 
+#include "spectra/ui/dialog_buttons.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -66,18 +68,7 @@ Trange_dialog::Trange_dialog(QWidget* parent) : QDialog(parent)
     Label4 = add_label(this, grid, 3, QStringLiteral("Label4"), QStringLiteral("Unit"), Unit_editor);
     main->addLayout(grid);
 
-    auto* buttons = new QHBoxLayout;
-    OK_button = new QPushButton(QStringLiteral("OK"), this);
-    OK_button->setObjectName(QStringLiteral("OK_button"));
-    OK_button->setDefault(true);
-    Cancel_button = new QPushButton(QStringLiteral("Cancel"), this);
-    Cancel_button->setObjectName(QStringLiteral("Cancel_button"));
-    buttons->addStretch();
-    buttons->addWidget(OK_button);
-    buttons->addWidget(Cancel_button);
-    main->addLayout(buttons);
-    connect(OK_button, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Cancel_button, &QPushButton::clicked, this, &QDialog::reject);
+    add_ok_cancel_row(*this, *main, QStringLiteral("Cancel"), OK_button, Cancel_button);
 
     // Fixed size: the layout decides it once.
     main->setSizeConstraint(QLayout::SetFixedSize);
