@@ -424,26 +424,29 @@ void object_window_frame::Save1Click()
     }
 }
 
-void object_window_frame::SaveAs1Click()
+bool object_window_frame::run_save_dialog()
 {
     const auto choice = ::ui::services().save_file(SaveDialog);
     if (!choice || choice->file_name.isEmpty())
-        return;
+        return false;
     SaveDialog.file_name = choice->file_name;
     SaveDialog.filter_index = choice->filter_index;
     OpenDialog.file_name = choice->file_name;
-    use_configuration_file(choice->file_name);
+    return true;
+}
+
+void object_window_frame::SaveAs1Click()
+{
+    if (!run_save_dialog())
+        return;
+    use_configuration_file(SaveDialog.file_name);
     save_current_configuration();
 }
 
 void object_window_frame::Exportusingoldfileformat1Click()
 {
-    const auto choice = ::ui::services().save_file(SaveDialog);
-    if (!choice || choice->file_name.isEmpty())
+    if (!run_save_dialog())
         return;
-    SaveDialog.file_name = choice->file_name;
-    SaveDialog.filter_index = choice->filter_index;
-    OpenDialog.file_name = choice->file_name;
 
     const QString preset = QStringLiteral("2.0");
     float generation = 0;
@@ -460,7 +463,7 @@ void object_window_frame::Exportusingoldfileformat1Click()
             break;
     }
     basics::generation_override old_generation(generation);
-    use_configuration_file(choice->file_name);
+    use_configuration_file(SaveDialog.file_name);
     save_current_configuration();
 }
 

@@ -149,6 +149,8 @@ private:
     void build_controls();
     void connect_handler(QAction* action, void (object_window_frame::*handler)());
     void run_paint();
+    // Runs the save dialog; on a choice both dialogs remember the file. False when cancelled.
+    bool run_save_dialog();
 
     QWidget* client_ = nullptr;
     int handler_depth_ = 0;
