@@ -22,6 +22,7 @@ const command& digitize_command();
 const command& convert_command();
 const command& plot_command();
 const command& formula_command();
+const command& formats_command();
 
 struct parsed_arguments {
     QStringList positional;

@@ -45,7 +45,7 @@ int run(const QStringList& arguments)
     const QString expression = a.positional[0].toUpper();
     const QString output = a.positional[1];
     const auto out_format = format_from_extension(output);
-    if (!out_format || !is_export_format(*out_format))
+    if (!out_format || !is_export_format(out_format))
         return usage_error(self, QStringLiteral("the extension of \"%1\" names no format that is written").arg(output));
 
     std::optional<std::uint8_t> unit;
@@ -70,10 +70,10 @@ int run(const QStringList& arguments)
         const QString input = a.options.value(QStringLiteral("--input"));
         const auto in_format = a.options.contains(QStringLiteral("--from"))
                                    ? format_from_name(a.options.value(QStringLiteral("--from")))
-                                   : format_from_extension(input);
+                                   : format_for_input(input);
         if (!in_format)
             return usage_error(self, QStringLiteral("no input format for \"%1\"; give --from").arg(input));
-        if (!import_spectrum(s, input, *in_format, import_options{}))
+        if (!import_spectrum(s, input, in_format, {}))
             return exit_failed;
         if (unit)
             set_unit_as_confirmed(s, *unit);
@@ -106,7 +106,7 @@ int run(const QStringList& arguments)
     s.recalculate();
     if (!s.formula_tree)
         return exit_failed;  // the message of the formula error is on standard error
-    return write_spectrum(s, output, *out_format) ? exit_ok : exit_failed;
+    return write_spectrum(s, output, out_format) ? exit_ok : exit_failed;
 }
 
 }  // namespace
