@@ -27,7 +27,7 @@ int run(const QStringList& arguments)
     QString text = QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
                        .arg(QStringLiteral("NAME").leftJustified(12), QStringLiteral("READ").leftJustified(5),
                             QStringLiteral("WRITE").leftJustified(6), QStringLiteral("DETECT").leftJustified(7),
-                            QStringLiteral("EXTENSIONS").leftJustified(12), QStringLiteral("DIALOG").leftJustified(7),
+                            QStringLiteral("EXTENSIONS").leftJustified(14), QStringLiteral("DIALOG").leftJustified(7),
                             QStringLiteral("DESCRIPTION"));
     for (const spectra::spectrum_format* f : spectra::spectrum_formats()) {
         QStringList extensions;
@@ -37,7 +37,7 @@ int run(const QStringList& arguments)
                     .arg(QString::fromLatin1(f->cli_name).leftJustified(12), yes_no(f->readable()).leftJustified(5),
                          yes_no(f->writable()).leftJustified(6),
                          yes_no(f->looks_like != nullptr && f->readable()).leftJustified(7),
-                         (extensions.isEmpty() ? QStringLiteral("-") : extensions.join(QLatin1Char(','))).leftJustified(12),
+                         (extensions.isEmpty() ? QStringLiteral("-") : extensions.join(QLatin1Char(','))).leftJustified(14),
                          (f->dialog_index > 0 ? QString::number(f->dialog_index) : QStringLiteral("-")).leftJustified(7),
                          QString::fromLatin1(f->description));
     }
