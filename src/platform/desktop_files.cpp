@@ -331,8 +331,8 @@ QStringList platform_services::windows_arguments(const QString& text)
             ++i;
             continue;
         }
-        // A run of quotes: each opens or closes a group, except that the third of a run
-        // counted from outside a group is a literal quote.
+        // A run of quotes counts on from the group state (1 inside a group): every third
+        // count is a literal quote and leaves the group, so "" inside a group is a quote.
         ++quotes;
         for (++i; i < n && text[i] == QLatin1Char('"'); ++i)
             if (++quotes == 3) {
