@@ -1,7 +1,7 @@
 // Arbitrary bytes through one reader of the real spectrum (chosen at build time). The
 // file readers get them as a file; after any import the spectrum must be whole: as many
 // values as points, and no grid that the file could not back. The xy target also checks
-// the fast number reading against basics::text_to_real.
+// the fast number reading against basics::text_to_real and basics::text_to_float.
 #include "basics/number_text.h"
 #include "basics/text_file.h"
 #include "platform/platform.h"
@@ -47,6 +47,10 @@ void check_whole(const spectra::nv_generic_y_field& s, std::size_t input_size)
 {
     check(s.number_of_points >= 0);
     check(s.values.size() == std::size_t(s.number_of_points));
+    // No text gives an infinity or a NaN.
+    check(std::isfinite(s.x_min) && std::isfinite(s.x_max));
+    for (float v : s.values)
+        check(std::isfinite(v));
     // Every point needs at least one byte of input (the 20 points of a new spectrum
     // stay when nothing was read).
     check(s.number_of_points <= 20 || std::size_t(s.number_of_points) <= input_size
@@ -82,6 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool ok = spectra::read_real(text, got);
         check(ok == (status == 0));
         check(!ok || std::memcmp(&expected, &got, 10) == 0);
+        const float expected_float = basics::text_to_float(QString::fromLatin1(text), status);
+        float got_float = 0;
+        const bool float_ok = spectra::read_float(text, got_float);
+        check(float_ok == (status == 0));
+        check(!float_ok || std::memcmp(&expected_float, &got_float, sizeof got_float) == 0);
     }
 #elif defined(SPECTRA_FUZZ_READER_xy_columns)
     s.import_xy_file_columns(file_with(data, size), selector % 6);
@@ -98,14 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         clip.text.prepend(QStringLiteral("VEKTA data\n"));
     s.data_from_clipboard();
     s.data_to_clipboard();
-    // What was taken comes back, unless a number overflowed the 4-byte range (its
-    // text "INF" is no number).
-    bool finite = std::isfinite(s.x_min) && std::isfinite(s.x_max);
-    for (float v : s.values)
-        finite = finite && std::isfinite(v);
+    // What was taken comes back: no number text of ours is unreadable.
     spectra::nv_generic_y_field again(QStringLiteral("again"));
     again.data_from_clipboard();
-    check(!finite || again.number_of_points == s.number_of_points);
+    check(again.number_of_points == s.number_of_points);
 #else
 #error "choose a reader"
 #endif

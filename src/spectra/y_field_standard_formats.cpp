@@ -134,12 +134,12 @@ import_result import_standard(nv_generic_y_field& s, const QString& file_name, s
         s.changed = 1;
         return import_result::problem;
     };
-    long double header_min = 0, header_max = 0;
+    float x_min = 0, x_max = 0;
     int n = 0, columns = 0;
-    if (!r.read_real(header_min))
+    if (!r.read_float(x_min))
         return read_failed();
     r.skip_line();
-    if (!r.read_real(header_max))
+    if (!r.read_float(x_max))
         return read_failed();
     r.skip_line();
     if (!r.read_int(n) || !r.read_int(columns))
@@ -152,8 +152,6 @@ import_result import_standard(nv_generic_y_field& s, const QString& file_name, s
         ui::show_message(bad_count_message);
         return import_result::problem;
     }
-    const float x_min = float(header_min);
-    const float x_max = float(header_max);
     const bool table_form = x_min == x_max;
 
     int column = 1;
@@ -178,22 +176,23 @@ import_result import_standard(nv_generic_y_field& s, const QString& file_name, s
         }
     }
 
-    long double v = 0;
     auto skip_columns = [&] {
+        long double skipped = 0;
         for (int k = 1; k < column; ++k)
-            if (!r.read_real(v))
+            if (!r.read_real(skipped))
                 return false;
         return true;
     };
+    float v = 0;
     if (!table_form) {
         s.x_min = x_min;
         s.x_max = x_max;
         s.set_number_of_points(n);
         s.comment = comment;
         for (int i = 0; i < n; ++i) {
-            if (!skip_columns() || !r.read_real(v))
+            if (!skip_columns() || !r.read_float(v))
                 return read_failed();
-            s.values[std::size_t(i)] = float(v);
+            s.values[std::size_t(i)] = v;
             r.skip_line();
         }
     } else {
@@ -203,11 +202,11 @@ import_result import_standard(nv_generic_y_field& s, const QString& file_name, s
         pairs.x.reserve(std::size_t(n));
         pairs.y.reserve(std::size_t(n));
         for (int i = 0; i < n; ++i) {
-            long double x = 0;
-            if (!r.read_real(x) || !skip_columns() || !r.read_real(v))
+            float x = 0;
+            if (!r.read_float(x) || !skip_columns() || !r.read_float(v))
                 return read_failed();
             r.skip_line();
-            pairs.add(float(x), float(v));
+            pairs.add(x, v);
         }
         // The plain import relies on the file's order (reversed when descending); the
         // column import sorts.
@@ -389,9 +388,13 @@ bool nv_generic_y_field::export_xy_file_silent(const QString& file_name)
 {
     QStringList lines;
     lines.reserve(qsizetype(values.size()));
-    for (int i = 0; i < int(values.size()); ++i)
-        lines << format_real_signed(x_export_width, x_export_decimals, grid_x(*this, i))
-                     + format_real_signed(y_export_width, y_export_decimals, values[std::size_t(i)]);
+    for (int i = 0; i < int(values.size()); ++i) {
+        const QString x = format_real_signed(x_export_width, x_export_decimals, grid_x(*this, i));
+        const QString y = format_real_signed(y_export_width, y_export_decimals, values[std::size_t(i)]);
+        // The y text's left padding separates the two; a number wider than its column
+        // has none and would run into x, so a blank stands in.
+        lines << (y.startsWith(QLatin1Char(' ')) ? x + y : x + QLatin1Char(' ') + y);
+    }
     return replace_text_file(file_name, lines);
 }
 
@@ -436,12 +439,12 @@ void nv_generic_y_field::data_from_clipboard()
     auto report = [&](qsizetype i) { ui::show_message(clipboard_number_message + QLatin1Char('\n') + line(i)); };
     int status = 0;
     bool all_read = true;
-    const long double low = basics::text_to_real(line(2), status);
+    const float low = basics::text_to_float(line(2), status);
     if (status != 0) {
         report(2);
         all_read = false;
     }
-    const long double high = basics::text_to_real(line(4), status);
+    const float high = basics::text_to_float(line(4), status);
     if (status != 0) {
         report(4);
         all_read = false;
@@ -461,14 +464,14 @@ void nv_generic_y_field::data_from_clipboard()
     }
     std::vector<float> read(std::size_t(n), 0.0f);
     for (int i = 0; i < n; ++i) {
-        const long double v = basics::text_to_real(lines[12 + i], status);
+        const float v = basics::text_to_float(lines[12 + i], status);
         if (status != 0) {
             report(12 + i);
             return;
         }
-        read[std::size_t(i)] = float(v);
+        read[std::size_t(i)] = v;
     }
-    set_grid(n, unit, float(low), float(high));
+    set_grid(n, unit, low, high);
     if (int(values.size()) == n)
         values = std::move(read);
 }
