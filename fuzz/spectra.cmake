@@ -8,4 +8,6 @@ foreach(format ${spectra_fuzz_formats})
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/spectra_format_fuzz.cpp
     DEPS tracto_spectra)
   target_compile_definitions(spectra_${name}_fuzz PRIVATE SPECTRA_FUZZ_FORMAT="${format}")
+  # Hostile number spellings, beside the target as <target>.dict.
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/spectra.dict ${CMAKE_CURRENT_BINARY_DIR}/spectra_${name}_fuzz.dict COPYONLY)
 endforeach()

@@ -3,7 +3,7 @@
 // byte also picks the options (column, spectrum number, type, angle); questions take
 // their presets. After any import the spectrum must be whole: as many values as points,
 // and no grid that the file could not back. The xy target also checks the fast number
-// reading against basics::text_to_real, the clipboard target the round trip.
+// reading against basics::text_to_real and basics::text_to_float, the clipboard target the round trip.
 #include "basics/number_text.h"
 #include "platform/platform.h"
 #include "platform/ui_services.h"
@@ -40,6 +40,10 @@ void check_whole(const spectra::nv_generic_y_field& s, std::size_t input_size)
 {
     check(s.number_of_points >= 0);
     check(s.values.size() == std::size_t(s.number_of_points));
+    // No text gives an infinity or a NaN.
+    check(std::isfinite(s.x_min) && std::isfinite(s.x_max));
+    for (float v : s.values)
+        check(std::isfinite(v));
     // Every point needs at least one byte of input (the 20 points of a new spectrum
     // stay when nothing was read).
     check(s.number_of_points <= 20 || std::size_t(s.number_of_points) <= input_size
@@ -92,19 +96,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool ok = spectra::read_real(text, got);
         check(ok == (status == 0));
         check(!ok || std::memcmp(&expected, &got, 10) == 0);
+        const float expected_float = basics::text_to_float(QString::fromLatin1(text), status);
+        float got_float = 0;
+        const bool float_ok = spectra::read_float(text, got_float);
+        check(float_ok == (status == 0));
+        check(!float_ok || std::memcmp(&expected_float, &got_float, sizeof got_float) == 0);
     }
     if (name == QLatin1StringView("clipboard")) {
         static clipboard_platform clip;
         platform::install(&clip);
         s.data_to_clipboard();
-        // What was taken comes back, unless a number overflowed the 4-byte range (its
-        // text "INF" is no number).
-        bool finite = std::isfinite(s.x_min) && std::isfinite(s.x_max);
-        for (float v : s.values)
-            finite = finite && std::isfinite(v);
+        // What was taken comes back: no number text of ours is unreadable.
         spectra::nv_generic_y_field again(QStringLiteral("again"));
         again.data_from_clipboard();
-        check(!finite || again.number_of_points == s.number_of_points);
+        check(again.number_of_points == s.number_of_points);
     }
     return 0;
 }

@@ -223,3 +223,22 @@ TEST_F(Cli, FormulaOnANewGridAndOnAnImportedSpectrum)
     EXPECT_EQ(run({"formula", "X", "h.jdx"}).exit_code, 2);
     EXPECT_EQ(run({"formula", "X", "h.std", "--min", "5", "--max", "1"}).exit_code, 2);
 }
+
+TEST_F(Cli, ConvertSkipsHostileNumbers)
+{
+    // Rows whose x or y is no finite 4-byte float are skipped like rows without numbers.
+    write("h.xy", "1 10\r\n1e999 15\r\n2 20\r\n3 1e39\r\n2.5 inf\r\n4 40\r\n4.5 " + QByteArray(10'000'000, '9')
+                      + "\r\n3.5 NaN\r\n");
+    run_result r = run({"convert", "h.xy", "h.std", "--y-format", "6,1"});
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    EXPECT_EQ(read("h.std"), QByteArray(" 1.00000000000000E+0000\r\n 4.00000000000000E+0000\r\n4 1\r\n\r\n"
+                                        "  10.0\r\n  20.0\r\n  30.0\r\n  40.0\r\n"));
+    r = run({"convert", "h.std", "h2.xy"});
+    EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+
+    write("all.xy", "1e999 1\r\n2 inf\r\n3 -1e39\r\nnan 4\r\n");
+    r = run({"convert", "all.xy", "all.std"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Warning: not enough data points!"))) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("all.std")));
+}

@@ -136,8 +136,9 @@ TEST(FormatRegistry, CliNamesRoundTripAndRowsAreComplete)
         EXPECT_NE(f->import, nullptr) << name.toStdString();
         EXPECT_FALSE(QByteArray(f->description).isEmpty()) << name.toStdString();
         EXPECT_EQ(f->writable(), f->export_to != nullptr);
-        if (f->export_index > 0)
+        if (f->export_index > 0) {
             EXPECT_EQ(spectra::format_by_export_index(f->export_index), f);
+        }
         for (const QString& ext : QString::fromLatin1(f->extensions).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             EXPECT_EQ(ext, ext.toLower());
             EXPECT_EQ(spectra::format_by_extension(QStringLiteral("A.") + ext.toUpper()), f) << ext.toStdString();
@@ -177,8 +178,9 @@ TEST(FormatRegistry, ContentChecksClaimOnlyTheirOwnFiles)
         EXPECT_EQ(f ? QString::fromLatin1(f->cli_name) : QString(), QLatin1String(s.claimed_by)) << s.bytes.toStdString();
         // No check but the format's own may claim it.
         for (const spectrum_format* other : spectra::spectrum_formats())
-            if (other->looks_like && QByteArray(other->cli_name) != s.format)
+            if (other->looks_like && QByteArray(other->cli_name) != s.format) {
                 EXPECT_FALSE(other->looks_like(s.bytes)) << other->cli_name << " claims " << s.format;
+            }
     }
 }
 

@@ -45,6 +45,7 @@ TEST(TextTables, ReadRealMatchesTextToReal)
         "1e4932", "1e5000", "-1e-5000", "4.9406564584124654e-324", "9999999999999999999", "18446744073709551616",
         "3.4028235e38", "1e27", "1e28", "1e-27", "1e-28", "00000000000000000000000012.5", "1..2", "--1", "+-1",
         "1e99999999999999", "0e99999999999999", "\xA0" "1", "1\t", "\t1", "12a", "0x10", "1.0E+0003",
+        "1e39", "-1e39", "3.4028236e38", "1e-50", "1e-45", "inf", "nan",
     };
     std::mt19937 random(7);
     const char alphabet[] = "0123456789.eE+- ";
@@ -65,6 +66,14 @@ TEST(TextTables, ReadRealMatchesTextToReal)
         if (expected) {
             EXPECT_TRUE(same_bits(*expected, *got)) << t.constData();
         }
+        // The float forms agree too: both refuse what a float cannot hold.
+        int status = 0;
+        const float expected_float = basics::text_to_float(QString::fromLatin1(t), status);
+        float got_float = 0;
+        ASSERT_EQ(status == 0, read_float(t, got_float)) << t.constData();
+        if (status == 0) {
+            EXPECT_EQ(std::memcmp(&expected_float, &got_float, sizeof got_float), 0) << t.constData();
+        }
     }
 }
 
@@ -78,6 +87,10 @@ TEST(TextTables, ExportNumbersKeepTheMinusOfAZero)
         {8, 1, -0.01f, "    -0.0"}, {0, 1, -0.01f, "-0.0"},   {8, 2, -0.001f, "   -0.00"},
         {8, 1, 0.01f, "     0.0"},  {8, 4, 1.5f, "  1.5000"}, {12, -1, -0.0001f, "-1.000E-0004"},
         {3, 1, -0.0f, "0.0"},       {23, -1, 1000.0f, " 1.00000000000000E+0003"},
+        // Rounded up, these would lie beyond the float range and read back as nothing.
+        {12, -1, 3.4028235e38f, " 3.402E+0038"}, {12, 2, -3.4028235e38f, "-3.402E+0038"},
+        {12, -1, 3.4025e38f, " 3.402E+0038"},    {10, -1, 3.4028235e38f, " 3.4E+0038"},
+        {23, -1, 3.4028235e38f, " 3.40282346638529E+0038"},
     };
     for (const case_t& c : cases)
         EXPECT_EQ(format_real_signed(c.width, c.decimals, c.value), QString::fromLatin1(c.text))
@@ -265,6 +278,14 @@ TEST(Resampling, InterpolatesForwardAndNeverDividesByZero)
     interpolate_onto_grid({1, 2, 2, 3}, {1, 2, 4, 5}, 1, 3, 4, repeated.data());
     for (float v : repeated)
         EXPECT_TRUE(std::isfinite(v));
+
+    // Unordered pairs make grid points fall outside their pair interval; an overflowing
+    // extrapolation takes the nearer pair's value.
+    std::vector<float> outside(5);
+    interpolate_onto_grid({5, 5.0000005f, 0, 10}, {0, 1e33f, 7, 8}, 0, 10, 5, outside.data());
+    for (float v : outside)
+        EXPECT_TRUE(std::isfinite(v));
+    EXPECT_EQ(outside[1], 0.0f);
 
     std::vector<float> one(1);
     interpolate_onto_grid({1, 2, 3}, {7, 8, 9}, 1, 3, 1, one.data());

@@ -33,12 +33,12 @@ import_data read_clipboard_text(QByteArrayView bytes, const import_options&, imp
     auto report = [&](qsizetype i) { data.message(clipboard_number_message + QLatin1Char('\n') + line(i)); };
     int status = 0;
     bool all_read = true;
-    const long double low = basics::text_to_real(line(2), status);
+    const float low = basics::text_to_float(line(2), status);
     if (status != 0) {
         report(2);
         all_read = false;
     }
-    const long double high = basics::text_to_real(line(4), status);
+    const float high = basics::text_to_float(line(4), status);
     if (status != 0) {
         report(4);
         all_read = false;
@@ -58,14 +58,14 @@ import_data read_clipboard_text(QByteArrayView bytes, const import_options&, imp
     }
     std::vector<float> read(std::size_t(n), 0.0f);
     for (int i = 0; i < n; ++i) {
-        const long double v = basics::text_to_real(lines[12 + i], status);
+        const float v = basics::text_to_float(lines[12 + i], status);
         if (status != 0) {
             report(12 + i);
             return data;
         }
-        read[std::size_t(i)] = float(v);
+        read[std::size_t(i)] = v;
     }
-    data.set_grid(n, unit, float(low), float(high));
+    data.set_grid(n, unit, low, high);
     data.values = std::move(read);
     data.status = import_result::ok;
     return data;

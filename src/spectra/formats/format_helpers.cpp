@@ -62,10 +62,10 @@ bool starts_with(const QString& line, const QString& keyword, Qt::CaseSensitivit
 bool text_to_float(const QString& text, float& out)
 {
     int status = 0;
-    const long double v = basics::text_to_real(text, status);
+    const float v = basics::text_to_float(text, status);
     if (status != 0)
         return false;
-    out = float(v);
+    out = v;
     return true;
 }
 

@@ -51,12 +51,12 @@ import_data read_standard(QByteArrayView bytes, const import_options& options, i
         s.status = import_result::problem;
         return s;
     };
-    long double header_min = 0, header_max = 0;
+    float x_min = 0, x_max = 0;
     int n = 0, columns = 0;
-    if (!r.read_real(header_min))
+    if (!r.read_float(x_min))
         return read_failed();
     r.skip_line();
-    if (!r.read_real(header_max))
+    if (!r.read_float(x_max))
         return read_failed();
     r.skip_line();
     if (!r.read_int(n) || !r.read_int(columns))
@@ -67,8 +67,6 @@ import_data read_standard(QByteArrayView bytes, const import_options& options, i
     // before anything is sized by it.
     if (n < 2 || n > r.lines_left())
         return s.problem(bad_count_message);
-    const float x_min = float(header_min);
-    const float x_max = float(header_max);
     const bool table_form = x_min == x_max;
 
     int column = 1;
@@ -84,13 +82,14 @@ import_data read_standard(QByteArrayView bytes, const import_options& options, i
         column = ask_integer(questions, QStringLiteral("Standard file import"), prompt, preset, 1, columns).value_or(1);
     }
 
-    long double v = 0;
     auto skip_columns = [&] {
+        long double skipped = 0;
         for (int k = 1; k < column; ++k)
-            if (!r.read_real(v))
+            if (!r.read_real(skipped))
                 return false;
         return true;
     };
+    float v = 0;
     if (!table_form) {
         s.x_min = x_min;
         s.x_max = x_max;
@@ -98,9 +97,9 @@ import_data read_standard(QByteArrayView bytes, const import_options& options, i
         s.comment = comment;
         s.values.reserve(std::size_t(n));
         for (int i = 0; i < n; ++i) {
-            if (!skip_columns() || !r.read_real(v))
+            if (!skip_columns() || !r.read_float(v))
                 return read_failed();
-            s.values.push_back(float(v));
+            s.values.push_back(v);
             r.skip_line();
         }
     } else {
@@ -110,11 +109,11 @@ import_data read_standard(QByteArrayView bytes, const import_options& options, i
         pairs.x.reserve(std::size_t(n));
         pairs.y.reserve(std::size_t(n));
         for (int i = 0; i < n; ++i) {
-            long double x = 0;
-            if (!r.read_real(x) || !skip_columns() || !r.read_real(v))
+            float x = 0;
+            if (!r.read_float(x) || !skip_columns() || !r.read_float(v))
                 return read_failed();
             r.skip_line();
-            pairs.add(float(x), float(v));
+            pairs.add(x, v);
         }
         // The plain import relies on the file's order (reversed when descending); the
         // column import sorts.

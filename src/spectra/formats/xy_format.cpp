@@ -45,9 +45,13 @@ QByteArray write_xy(const nv_generic_y_field& s)
 {
     QStringList lines;
     lines.reserve(qsizetype(s.values.size()));
-    for (int i = 0; i < int(s.values.size()); ++i)
-        lines << format_real_signed(s.x_export_width, s.x_export_decimals, grid_x(s, i))
-                     + format_real_signed(s.y_export_width, s.y_export_decimals, s.values[std::size_t(i)]);
+    for (int i = 0; i < int(s.values.size()); ++i) {
+        const QString x = format_real_signed(s.x_export_width, s.x_export_decimals, grid_x(s, i));
+        const QString y = format_real_signed(s.y_export_width, s.y_export_decimals, s.values[std::size_t(i)]);
+        // The y text's left padding separates the two; a number wider than its column
+        // has none and would run into x, so a blank stands in.
+        lines << (y.startsWith(QLatin1Char(' ')) ? x + y : x + QLatin1Char(' ') + y);
+    }
     return text_file_bytes(lines);
 }
 
