@@ -215,7 +215,7 @@ TEST(PlotParameterDialog, SaveAndLoadPlotParameterFiles)
     // A valid entry writes exactly the 2380-byte block.
     m = filled();
     m.title = QStringLiteral("saved title");
-    s.services.expect_save(file);
+    s.services.expect_save(dir.filePath(QStringLiteral("plot")));  // the extension is the file type's
     m.Save_buttonClick();
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

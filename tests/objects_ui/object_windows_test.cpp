@@ -359,8 +359,9 @@ private slots:
         test_object o("first name");
         o.show_window();
         Tv_generic_vekta_object* w = window_of(o);
-        // The open dialog still names "*.v98", which does not exist: Save As.
-        script->expect_save(file);
+        // The open dialog still names "*.v98", which does not exist: Save As, and the
+        // name typed without an extension gets the object type's.
+        script->expect_save(dir.filePath("saved"));
         w->Save1->trigger();
         QCOMPARE(script->file_dialogs.size(), 1);
         QCOMPARE(script->file_dialogs[0].title, QString("Save configuration to"));

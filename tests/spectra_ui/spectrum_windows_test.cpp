@@ -563,22 +563,31 @@ private slots:
 
     void export_by_type_index_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("chosen");
         QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("written");
         QTest::addColumn<QString>("call");
-        QTest::newRow("standard") << 1 << "export_standard_file";
-        QTest::newRow("xy") << 2 << "export_xy_file";
-        QTest::newRow("spc") << 3 << "export_spc";
-        QTest::newRow("perkin-elmer") << 4 << "export_perkin_elmer";
+        QTest::newRow("standard") << "exported" << 1 << 1 << "exported.std" << "export_standard_file";
+        QTest::newRow("xy") << "exported" << 2 << 2 << "exported.xy" << "export_xy_file";
+        QTest::newRow("spc") << "exported" << 3 << 3 << "exported.spc" << "export_spc";
+        QTest::newRow("perkin-elmer") << "exported" << 4 << 4 << "exported.sp" << "export_perkin_elmer";
+        // The typed extension wins over the type left selected.
+        QTest::newRow("xy typed, spc chosen") << "field1.xy" << 3 << 2 << "field1.xy" << "export_xy_file";
+        QTest::newRow("unknown kept") << "field1.dat" << 2 << 2 << "field1.dat" << "export_xy_file";
     }
     void export_by_type_index()
     {
+        QFETCH(QString, typed);
+        QFETCH(int, chosen);
         QFETCH(int, index);
+        QFETCH(QString, written);
         QFETCH(QString, call);
         measured_spectrum s("Sample 7");
         s.show_window();
         auto* w = dynamic_cast<Tv_generic_y_field*>(s.window());
-        const QString file = temp("exported");
-        script->expect_save(file, index);
+        const QString file = temp(written);
+        script->expect_save(temp(typed), chosen);
         w->tofile2->trigger();
         QCOMPARE(s.calls, QStringList{call + " " + file});
         QCOMPARE(script->file_dialogs.size(), 1);
@@ -790,7 +799,7 @@ private slots:
         s.show_window();
         auto* w = dynamic_cast<Tv_generic_field*>(s.window());
         const QString file = temp("plot.emf");
-        script->expect_save(file);
+        script->expect_save(temp("plot"));  // the extension is the file type's
         w->tosimplemetafile1->trigger();
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));

@@ -426,7 +426,7 @@ void object_window_frame::Save1Click()
 
 bool object_window_frame::run_save_dialog()
 {
-    const auto choice = ::ui::services().save_file(SaveDialog);
+    const auto choice = ::ui::choose_save_file(SaveDialog);
     if (!choice || choice->file_name.isEmpty())
         return false;
     SaveDialog.file_name = choice->file_name;
