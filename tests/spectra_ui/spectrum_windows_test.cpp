@@ -3,6 +3,7 @@
 #include "basics/language.h"
 #include "basics/settings.h"
 #include "graphics/drawing_target.h"
+#include "graphics/plot_parameter_dialog_model.h"
 #include "objects/screen.h"
 #include "objects/workbook_cells.h"
 #include "objects/ui/object_windows.h"
@@ -739,19 +740,28 @@ private slots:
         auto* w = dynamic_cast<Tv_y_field*>(s.window());
         QVERIFY(w->isVisible());
         QCOMPARE(w->formula_editor->text(), QString("EXP(-X/1000)"));
-        // The plot-parameter button does nothing here, in the spectrum window it edits.
-        w->graph_para_button->click();
         check_script();
-        measured_spectrum m("measured");
-        m.show_window();
-        bool asked = false;
-        script->expect_dialog([&](ui::modal_dialog_model&) {
-            asked = true;
-            return false;
-        });
-        dynamic_cast<Tv_generic_y_field*>(m.window())->graph_para_button->click();
-        QVERIFY(asked);
-        check_script();
+    }
+
+    // The tool button edits the plot parameters in both spectrum windows.
+    void plot_parameter_button_edits_the_plot_parameters()
+    {
+        formula_spectrum formula("formula");
+        measured_spectrum measured("measured");
+        for (spectra::nv_generic_y_field* s : {static_cast<spectra::nv_generic_y_field*>(&formula),
+                                               static_cast<spectra::nv_generic_y_field*>(&measured)}) {
+            s->show_window();
+            bool asked = false;
+            script->expect_dialog(
+                [&](ui::modal_dialog_model&) {
+                    asked = true;
+                    return false;
+                },
+                QString::fromLatin1(graphics::plot_parameter_dialog_model::dialog_kind));
+            dynamic_cast<Tv_generic_y_field*>(s->window())->graph_para_button->click();
+            QVERIFY2(asked, qPrintable(s->object_name));
+            check_script();
+        }
     }
 
     void plot_fills_the_window_and_follows_its_size()
