@@ -625,8 +625,7 @@ private slots:
         const QString file = temp("round trip.std");
         services.expect_save(file, 1);
         dynamic_cast<Tv_generic_y_field*>(source.window())->tofile2->trigger();
-        if (!QFile::exists(file))
-            QSKIP("this build writes no standard files yet");
+        QVERIFY2(QFile::exists(file), qPrintable(services.messages.join('\n')));
         spectra::nv_y_field target("target");
         target.show_window();
         services.expect_open(file, 1);
