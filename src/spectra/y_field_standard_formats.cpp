@@ -37,13 +37,7 @@ const QString not_exported_message = QStringLiteral("Error - file not exported!"
 const QString clipboard_number_message = QStringLiteral("Problem reading a number from this string:");
 const QString clipboard_mark = QStringLiteral("VEKTA data");
 
-class busy_cursor {
-public:
-    busy_cursor() { ui::services().set_busy(true); }
-    ~busy_cursor() { ui::services().set_busy(false); }
-    busy_cursor(const busy_cursor&) = delete;
-    busy_cursor& operator=(const busy_cursor&) = delete;
-};
+using ui::busy_cursor;
 
 bool read_whole_file(const QString& file_name, QByteArray& bytes)
 {
