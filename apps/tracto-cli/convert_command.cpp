@@ -47,17 +47,16 @@ const QString usage_text = QStringLiteral(
 int run(const QStringList& arguments)
 {
     const command& self = convert_command();
-    parsed_arguments a;
+    const std::optional<parsed_arguments> parsed = command_arguments(
+        self, arguments,
+        {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--column"), QStringLiteral("--keyword"),
+         QStringLiteral("--unit"), QStringLiteral("--x-format"), QStringLiteral("--y-format"),
+         QStringLiteral("--spectrum"), QStringLiteral("--type"), QStringLiteral("--angle")},
+        2, QStringLiteral("INPUT and OUTPUT are needed"));
+    if (!parsed)
+        return exit_usage;
+    const parsed_arguments& a = *parsed;
     QString error;
-    const QStringList value_options{
-        QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--column"), QStringLiteral("--keyword"),
-        QStringLiteral("--unit"), QStringLiteral("--x-format"), QStringLiteral("--y-format"),
-        QStringLiteral("--spectrum"), QStringLiteral("--type"), QStringLiteral("--angle"),
-    };
-    if (!parse_arguments(arguments, value_options, a, error))
-        return usage_error(self, error);
-    if (a.positional.size() != 2)
-        return usage_error(self, QStringLiteral("INPUT and OUTPUT are needed"));
     const QString input = a.positional[0];
     const QString output = a.positional[1];
 

@@ -33,15 +33,14 @@ const QString usage_text = QStringLiteral(
 int run(const QStringList& arguments)
 {
     const command& self = formula_command();
-    parsed_arguments a;
-    QString error;
-    const QStringList value_options{QStringLiteral("--unit"),   QStringLiteral("--min"),
-                                    QStringLiteral("--max"),    QStringLiteral("--points"),
-                                    QStringLiteral("--input"),  QStringLiteral("--from")};
-    if (!parse_arguments(arguments, value_options, a, error))
-        return usage_error(self, error);
-    if (a.positional.size() != 2)
-        return usage_error(self, QStringLiteral("EXPR and OUTPUT are needed"));
+    const std::optional<parsed_arguments> parsed = command_arguments(
+        self, arguments,
+        {QStringLiteral("--unit"), QStringLiteral("--min"), QStringLiteral("--max"), QStringLiteral("--points"),
+         QStringLiteral("--input"), QStringLiteral("--from")},
+        2, QStringLiteral("EXPR and OUTPUT are needed"));
+    if (!parsed)
+        return exit_usage;
+    const parsed_arguments& a = *parsed;
     const QString expression = a.positional[0].toUpper();
     const QString output = a.positional[1];
     const auto out_format = format_from_extension(output);

@@ -54,13 +54,12 @@ bool read_size(const QString& text, QSize& size)
 int run(const QStringList& arguments)
 {
     const command& self = plot_command();
-    parsed_arguments a;
-    QString error;
-    const QStringList value_options{QStringLiteral("--from"), QStringLiteral("--2d"), QStringLiteral("--size")};
-    if (!parse_arguments(arguments, value_options, a, error))
-        return usage_error(self, error);
-    if (a.positional.size() != 2)
-        return usage_error(self, QStringLiteral("INPUT and OUTPUT are needed"));
+    const std::optional<parsed_arguments> parsed =
+        command_arguments(self, arguments, {QStringLiteral("--from"), QStringLiteral("--2d"), QStringLiteral("--size")},
+                          2, QStringLiteral("INPUT and OUTPUT are needed"));
+    if (!parsed)
+        return exit_usage;
+    const parsed_arguments& a = *parsed;
     const QString input = a.positional[0];
     const QString output = a.positional[1];
 

@@ -438,55 +438,13 @@ void nv_generic_y_field::auto_scale_graphics()
     update_plot();
 }
 
-void nv_generic_y_field::move_graphic_view_up()
+// A step is a quarter of the axis' width.
+void nv_generic_y_field::pan(int dx, int dy)
 {
-    shift_axis(plot_parameters.y_axis, 1);
-    update_plot();
-}
-
-void nv_generic_y_field::move_graphic_view_down()
-{
-    shift_axis(plot_parameters.y_axis, -1);
-    update_plot();
-}
-
-void nv_generic_y_field::move_graphic_view_left()
-{
-    shift_axis(plot_parameters.x_axis, -1);
-    update_plot();
-}
-
-void nv_generic_y_field::move_graphic_view_right()
-{
-    shift_axis(plot_parameters.x_axis, 1);
-    update_plot();
-}
-
-void nv_generic_y_field::move_graphic_view_left_up()
-{
-    shift_axis(plot_parameters.x_axis, -1);
-    shift_axis(plot_parameters.y_axis, 1);
-    update_plot();
-}
-
-void nv_generic_y_field::move_graphic_view_left_down()
-{
-    shift_axis(plot_parameters.x_axis, -1);
-    shift_axis(plot_parameters.y_axis, -1);
-    update_plot();
-}
-
-void nv_generic_y_field::move_graphic_view_right_up()
-{
-    shift_axis(plot_parameters.x_axis, 1);
-    shift_axis(plot_parameters.y_axis, 1);
-    update_plot();
-}
-
-void nv_generic_y_field::move_graphic_view_right_down()
-{
-    shift_axis(plot_parameters.x_axis, 1);
-    shift_axis(plot_parameters.y_axis, -1);
+    if (dx != 0)
+        shift_axis(plot_parameters.x_axis, dx);
+    if (dy != 0)
+        shift_axis(plot_parameters.y_axis, dy);
     update_plot();
 }
 

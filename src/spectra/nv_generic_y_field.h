@@ -107,14 +107,7 @@ public:
     void store_config(basics::byte_writer& stream) override;
     void restore_graphics_parameters() override;
     void do_plot(graphics::drawing_device& canvas) override;
-    void move_graphic_view_up() override;
-    void move_graphic_view_down() override;
-    void move_graphic_view_left() override;
-    void move_graphic_view_right() override;
-    void move_graphic_view_left_up() override;
-    void move_graphic_view_left_down() override;
-    void move_graphic_view_right_up() override;
-    void move_graphic_view_right_down() override;
+    void pan(int dx, int dy) override;
     void auto_scale_graphics() override;
     void key_zoom() override;
     void key_dezoom() override;

@@ -316,7 +316,7 @@ TEST_F(capture_model_test, export_writes_memo_lines_with_cr_lf)
     QTemporaryDir dir;
     const QString file = dir.filePath("out.xy");
     m.memo().append({"  1.0000   2.0000", "  3.0000   4.0000"});
-    script.expect_save(file);
+    script.expect_save(dir.filePath("out"));  // the extension is the file type's
     EXPECT_TRUE(m.export_data());
     ASSERT_EQ(script.file_dialogs.size(), 1);
     EXPECT_EQ(script.file_dialogs[0].filter, "xy-format (spreadsheet)|*.xy");

@@ -136,8 +136,8 @@ TEST_F(Formats, StandardTableFormWithColumns)
     ASSERT_EQ(plain.import_standard_file(unordered), import_result::ok);
     EXPECT_EQ(services.messages, QStringList{QStringLiteral("Problem with xy-import: data interval is zero!")});
     EXPECT_EQ(plain.number_of_points, 4);
-    for (float v : plain.values)
-        EXPECT_TRUE(std::isfinite(v));
+    // Interpolated in file order over 1 .. 4, each grid point between the pairs found first.
+    EXPECT_EQ(plain.values, (std::vector<float>{10, 20, 30, 40}));
 }
 
 TEST_F(Formats, StandardColumnQuestionAndEquidistantColumns)
@@ -239,8 +239,7 @@ TEST_F(Formats, XyImportProblems)
     EXPECT_EQ(f.number_of_points, 3);
     EXPECT_EQ(f.x_min, 5.0f);
     EXPECT_EQ(f.x_max, 5.0f);
-    for (float v : f.values)
-        EXPECT_TRUE(std::isfinite(v));
+    EXPECT_EQ(f.values, (std::vector<float>{1, 1, 1}));  // the first value, never a division by zero
     EXPECT_EQ(f.import_xy_file(dir.filePath("missing.xy")), import_result::unreadable);
 }
 

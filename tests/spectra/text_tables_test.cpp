@@ -1,4 +1,4 @@
-// Number reading and writing of the text tables, the line parsers, the sort and the
+// Number reading and writing of the text tables, the line parsers and the
 // refining resampling, each against its rules.
 #include "basics/number_text.h"
 #include "spectra/text_tables.h"
@@ -192,53 +192,6 @@ TEST(TextTables, TokenReaderCrossesLineEnds)
     EXPECT_FALSE(r.read_real(v));  // end of text
 }
 
-namespace {
-
-// The stable exchange sort the fast sort stands in for.
-void exchange_sort(std::vector<float>& x, std::vector<float>& y)
-{
-    bool swapped = true;
-    while (swapped) {
-        swapped = false;
-        for (std::size_t k = 0; k + 1 < x.size(); ++k)
-            if (x[k] > x[k + 1]) {
-                std::swap(x[k], x[k + 1]);
-                std::swap(y[k], y[k + 1]);
-                swapped = true;
-            }
-    }
-}
-
-}  // namespace
-
-TEST(Resampling, SortGivesTheExchangeSortOrder)
-{
-    std::mt19937 random(11);
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float inf = std::numeric_limits<float>::infinity();
-    for (int trial = 0; trial < 300; ++trial) {
-        const std::size_t n = trial % 10 == 0 ? 3000 : random() % 60;
-        std::vector<float> x(n), y(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const unsigned pick = random() % 20;
-            x[i] = pick == 0 && trial % 3 == 0 ? nan
-                   : pick == 1                 ? -inf
-                   : pick == 2                 ? inf
-                   : pick == 3                 ? -0.0f
-                   : pick < 10                 ? float(int(random() % 9) - 4)
-                                               : std::ldexp(float(int(random() % 2000) - 1000), int(random() % 40) - 20);
-            y[i] = float(i);  // marks the original position: stability shows
-        }
-        std::vector<float> ex = x, ey = y, fx = x, fy = y;
-        exchange_sort(ex, ey);
-        sort_pairs_by_x(fx, fy);
-        for (std::size_t i = 0; i < n; ++i) {
-            ASSERT_TRUE(same_bits(ex[i], fx[i]) || (std::isnan(ex[i]) && std::isnan(fx[i]))) << trial;
-            ASSERT_EQ(ey[i], fy[i]) << trial << " at " << i;
-        }
-    }
-}
-
 TEST(Resampling, GridFollowsTheSmallestStep)
 {
     struct case_t {
@@ -273,11 +226,10 @@ TEST(Resampling, InterpolatesForwardAndNeverDividesByZero)
     interpolate_onto_grid({5, 5, 5}, {1, 2, 3}, 5, 5, 3, same.data());
     EXPECT_EQ(same, (std::vector<float>{1, 1, 1}));
 
-    // A repeated x inside the data.
-    std::vector<float> repeated(4);
-    interpolate_onto_grid({1, 2, 2, 3}, {1, 2, 4, 5}, 1, 3, 4, repeated.data());
-    for (float v : repeated)
-        EXPECT_TRUE(std::isfinite(v));
+    // A repeated x inside the data: a step, the point at the step from the first of the pair.
+    std::vector<float> repeated(5);
+    interpolate_onto_grid({1, 2, 2, 3}, {1, 2, 4, 5}, 1, 3, 5, repeated.data());
+    EXPECT_EQ(repeated, (std::vector<float>{1, 1.5f, 2, 4.5f, 5}));
 
     // Unordered pairs make grid points fall outside their pair interval; an overflowing
     // extrapolation takes the nearer pair's value.

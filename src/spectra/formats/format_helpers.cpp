@@ -14,9 +14,6 @@ const QString not_enough_message = QStringLiteral("Warning: not enough data poin
 const QString zero_interval_message = QStringLiteral("Problem with xy-import: data interval is zero!");
 const QString not_exported_message = QStringLiteral("Error - file not exported!");
 
-busy_cursor::busy_cursor() { ui::services().set_busy(true); }
-busy_cursor::~busy_cursor() { ui::services().set_busy(false); }
-
 bool read_whole_file(const QString& file_name, QByteArray& bytes)
 {
     QFile f(file_name);

@@ -6,6 +6,7 @@
 
 #include "basics/number_text.h"   // text_to_real, text_to_int, text_to_single
 #include "basics/pair_sort.h"
+#include "platform/ui_services.h"  // busy_cursor
 #include "basics/text_fields.h"   // nth_word, nth_tab_field, nth_comma_field, commas_to_points, trim_text
 #include "spectra/formats/spectrum_format.h"
 #include "spectra/text_tables.h"  // line_cursor, token_reader, read_real, max_short_line, line parsers
@@ -32,14 +33,8 @@ extern const QString not_exported_message;     // "Error - file not exported!"
 
 // ---- Cursor ----------------------------------------------------------------------------
 
-// The wait cursor for a scope (UI services' busy state); the arrow again at its end.
-class busy_cursor {
-public:
-    busy_cursor();
-    ~busy_cursor();
-    busy_cursor(const busy_cursor&) = delete;
-    busy_cursor& operator=(const busy_cursor&) = delete;
-};
+// The wait cursor for a scope; the arrow again at its end.
+using ui::busy_cursor;
 
 // ---- Files -----------------------------------------------------------------------------
 

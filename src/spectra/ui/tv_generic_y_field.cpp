@@ -288,7 +288,7 @@ void Tv_generic_y_field::Export1Click()
     if (!spectrum())
         return;
     Exportdialog.title = windowTitle() + QStringLiteral(": Save spectrum");
-    const auto choice = ::ui::services().save_file(Exportdialog);
+    const auto choice = ::ui::choose_save_file(Exportdialog);
     if (!choice || choice->file_name.isEmpty())
         return;
     Exportdialog.file_name = choice->file_name;
