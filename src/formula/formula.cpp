@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <random>
 #include <utility>
@@ -725,21 +726,21 @@ private:
 
 constexpr int block = 256;  // points per pass
 
+// Where a pass reads an operand: 80-bit values (a slot, or a constant read with the
+// index mask 0) or the points' floats.
 struct source_view {
-    step_source source;
-    const long double* slot;
+    const long double* values;
     const float* points;
-    long double value;
+    int mask;
 };
 
+template <bool Points>
 inline long double read(const source_view& s, int i)
 {
-    switch (s.source) {
-    case step_source::slot: return s.slot[i];
-    case step_source::x:
-    case step_source::y: return s.points[i];
-    default: return s.value;
-    }
+    if constexpr (Points)
+        return s.points[i];
+    else
+        return s.values[i & s.mask];
 }
 
 inline long double operate(step_op code, long double v, long double w)
@@ -761,16 +762,17 @@ inline long double operate(step_op code, long double v, long double w)
     return v;
 }
 
-// One step over n points; the common functions are compiled into the loop.
-template <function_id F>
-void run_step(const block_step& s, const source_view (&in)[3], long double* slot, float* result,
+// One pass over n points. The function and the kinds of the operands are compiled
+// into the loop; what remains to choose per point are well-predicted branches.
+template <function_id F, bool PointsA, bool PointsB, bool PointsC>
+void run_pass(const block_step& s, const source_view (&in)[3], long double* slot, float* result,
               int n)
 {
     for (int i = 0; i < n; ++i) {
-        long double v = read(in[0], i);
+        long double v = read<PointsA>(in[0], i);
         if (s.negate_a)
             v = -v;
-        v = operate(s.first, v, read(in[1], i));
+        v = operate(s.first, v, read<PointsB>(in[1], i));
         if (s.negate)
             v = -v;
         if constexpr (F == function_id::sin)
@@ -781,7 +783,7 @@ void run_step(const block_step& s, const source_view (&in)[3], long double* slot
             v = checked_exp(v);
         else if constexpr (F != function_id::none)
             v = function_value(s.function, v);
-        v = operate(s.second, v, read(in[2], i));
+        v = operate(s.second, v, read<PointsC>(in[2], i));
         if (slot)
             slot[i] = v;
         else
@@ -789,22 +791,51 @@ void run_step(const block_step& s, const source_view (&in)[3], long double* slot
     }
 }
 
-void run_step(const block_step& s, long double* stack, const float* x, const float* y,
-              float* result, int n)
+using pass_runner = void (*)(const block_step&, const source_view (&)[3], long double*, float*,
+                             int);
+
+template <function_id F, std::size_t... Shape>
+constexpr std::array<pass_runner, 8> runners_of(std::index_sequence<Shape...>)
+{
+    return {&run_pass<F, (Shape & 4) != 0, (Shape & 2) != 0, (Shape & 1) != 0>...};
+}
+
+template <function_id F>
+constexpr std::array<pass_runner, 8> runners = runners_of<F>(std::make_index_sequence<8>());
+
+bool from_points(const step_operand& o)
+{
+    return o.source == step_source::x || o.source == step_source::y;
+}
+
+pass_runner runner_of(const block_step& s)
+{
+    const std::size_t shape =
+        (from_points(s.a) ? 4u : 0u) | (from_points(s.b) ? 2u : 0u) | (from_points(s.c) ? 1u : 0u);
+    switch (s.function) {
+    case function_id::none: return runners<function_id::none>[shape];
+    case function_id::sin: return runners<function_id::sin>[shape];
+    case function_id::cos: return runners<function_id::cos>[shape];
+    case function_id::exp: return runners<function_id::exp>[shape];
+    default: return runners<function_id::abs>[shape];  // any other, by its code
+    }
+}
+
+void run_step(const block_step& s, pass_runner run, long double* stack, const float* x,
+              const float* y, float* result, int n)
 {
     auto view = [&](const step_operand& o) {
-        return source_view{o.source, stack + std::size_t(o.slot) * block,
-                           o.source == step_source::x ? x : y, o.value};
+        switch (o.source) {
+        case step_source::slot:
+            return source_view{stack + std::size_t(o.slot) * block, nullptr, -1};
+        case step_source::x: return source_view{nullptr, x, 0};
+        case step_source::y: return source_view{nullptr, y, 0};
+        default: return source_view{&o.value, nullptr, 0};
+        }
     };
     const source_view in[3] = {view(s.a), view(s.b), view(s.c)};
     long double* const slot = s.target < 0 ? nullptr : stack + std::size_t(s.target) * block;
-    switch (s.function) {
-    case function_id::none: run_step<function_id::none>(s, in, slot, result, n); break;
-    case function_id::sin: run_step<function_id::sin>(s, in, slot, result, n); break;
-    case function_id::cos: run_step<function_id::cos>(s, in, slot, result, n); break;
-    case function_id::exp: run_step<function_id::exp>(s, in, slot, result, n); break;
-    default: run_step<function_id::abs>(s, in, slot, result, n); break;  // any other
-    }
+    run(s, in, slot, result, n);
 }
 
 }  // namespace
@@ -830,12 +861,15 @@ void evaluate_formula_points(const formula_tree* tree, std::span<const float> x,
         return;
     }
     const block_program& program = *tree->blocks_;
+    std::vector<pass_runner> runners;
+    for (const block_step& s : program.steps)
+        runners.push_back(runner_of(s));
     std::vector<long double> stack(std::size_t(program.slot_count) * block);
     for (std::size_t start = 0; start < n; start += block) {
         const int m = int(std::min<std::size_t>(block, n - start));
-        for (const block_step& s : program.steps)
-            run_step(s, stack.data(), x.data() + start, y.data() + start, result.data() + start,
-                     m);
+        for (std::size_t k = 0; k < runners.size(); ++k)
+            run_step(program.steps[k], runners[k], stack.data(), x.data() + start,
+                     y.data() + start, result.data() + start, m);
     }
 }
 
