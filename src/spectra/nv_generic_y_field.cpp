@@ -214,6 +214,18 @@ float nv_generic_y_field::x_at_index(int i)
     return float(x_min + ((long double)x_max - x_min) / (number_of_points - 1) * i);
 }
 
+std::vector<float> nv_generic_y_field::grid_positions(int n) const
+{
+    std::vector<float> xs(std::size_t(std::max(n, 0)), x_min);
+    if (number_of_points <= 1)
+        return xs;
+    // The quotient of x_at_index, divided once.
+    const long double step = ((long double)x_max - x_min) / (number_of_points - 1);
+    for (int i = 0; i < n; ++i)
+        xs[std::size_t(i)] = float(x_min + step * i);
+    return xs;
+}
+
 int nv_generic_y_field::index_of_x(float x)
 {
     const int n = number_of_points;

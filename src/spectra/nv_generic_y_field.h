@@ -96,6 +96,8 @@ public:
     virtual void set_axis_texts_from_unit();
     // Grid access.
     virtual float x_at_index(int i);
+    // x_at_index for i = 0 ... n - 1 at once, with the same values.
+    std::vector<float> grid_positions(int n) const;
     virtual int index_of_x(float x);
     virtual float y_at_index(int i);
     virtual double integral(float lower, float upper);
