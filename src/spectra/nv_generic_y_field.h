@@ -44,6 +44,10 @@ public:
     QString last_export_file;
     std::int32_t import_filter_index = 0;  // not stored
     std::int32_t export_filter_index = 0;  // not stored
+    // Texts an OPUS import finds in the file; kept in memory only, never stored.
+    QString sample_name;
+    QString chemist_name;
+    QString sample_form;
 
     // Virtual operations, in slot order behind the field base's.
     // Imports from files (file name first).

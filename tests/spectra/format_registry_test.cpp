@@ -172,6 +172,10 @@ TEST(FormatRegistry, ContentChecksClaimOnlyTheirOwnFiles)
         {"window-t", "{ window }\n0.5 0.9 0.1 0.1\n0.75 0.8 0.2 0.2\n", ""},
         {"keyword-csv", keyword_table, ""},
         {"std", "", ""},
+        {"opus", QByteArray("\x0A\x0A\xFE\xFE\0\0\0\0\x5C\x18\x2C\x41\x18\0\0\0", 16), "opus"},
+        {"pe", QByteArray("PEPE2D constant interval DataSet file\0\0\0\0\0\0\0x\0\0\0\0\0", 50), "pe"},
+        {"pe", "PE IR       SUBTECH     SPECTRUM    BINARY\r\n#GR\r\nnm\r\n", "pe"},
+        {"pe-ascii", "PE UV       SUBTECH     SPECTRUM    ASCII       PEDS        4.00\n#GR\nnm\n", ""},
     };
     for (const sample& s : samples) {
         const spectrum_format* f = spectra::format_by_content(s.bytes);

@@ -47,6 +47,12 @@ import_result apply_import(nv_generic_y_field& s, const import_data& data)
     }
     if (data.comment)
         s.comment = *data.comment;
+    if (data.sample_name)
+        s.sample_name = *data.sample_name;
+    if (data.chemist_name)
+        s.chemist_name = *data.chemist_name;
+    if (data.sample_form)
+        s.sample_form = *data.sample_form;
     if (data.x_axis_text)
         s.plot_parameters.x_axis.axis_text = *data.x_axis_text;
     if (data.y_axis_text)

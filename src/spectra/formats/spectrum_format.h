@@ -78,6 +78,8 @@ struct import_data {
     // texts from the unit); needs points, unit, x_min and x_max.
     bool through_set_grid = false;
     std::optional<QString> comment;
+    // The spectrum's in-memory sample texts (OPUS).
+    std::optional<QString> sample_name, chemist_name, sample_form;
     std::optional<QString> x_axis_text, y_axis_text;
     // Written from index 0 on; positions beyond them keep what set_number_of_points
     // left. At most `points` are taken.
