@@ -151,7 +151,7 @@ TEST_F(Cli, FormatsListAndContentDetection)
 {
     const run_result list = run({"formats"});
     ASSERT_EQ(list.exit_code, 0);
-    for (const char* line : {"std          yes   yes    yes     .std", "jcamp        -     -      -       .dx,.jdx",
+    for (const char* line : {"std          yes   yes    yes     .std", "jcamp        yes   -      yes     .dx,.jdx,.jcm",
                              "v98          yes   yes    -       .v98", "window-rb    yes   -"})
         EXPECT_TRUE(list.out.contains(QLatin1String(line))) << line << "\n" << list.out.toStdString();
 
@@ -161,9 +161,12 @@ TEST_F(Cli, FormatsListAndContentDetection)
     EXPECT_EQ(read("s.xy"), " 100  1\r\n 200  2\r\n 300  3\r\n");
 
     // A format without a reader yet, and the options of the instrument formats.
+    const run_result spc = run({"convert", "a.xy", "o.std", "--from", "spc"});
+    EXPECT_EQ(spc.exit_code, 1);
+    EXPECT_TRUE(spc.err.contains(QStringLiteral("not available"))) << spc.err.toStdString();
     const run_result jcamp = run({"convert", "a.xy", "o.std", "--from", "jcamp"});
     EXPECT_EQ(jcamp.exit_code, 1);
-    EXPECT_TRUE(jcamp.err.contains(QStringLiteral("not available"))) << jcamp.err.toStdString();
+    EXPECT_TRUE(jcamp.err.contains(QStringLiteral("no JCAMP-DX spectrum table"))) << jcamp.err.toStdString();
     EXPECT_EQ(run({"convert", "a.xy", "o.std", "--from", "minolta", "--spectrum", "2"}).exit_code, 1);
     EXPECT_EQ(run({"convert", "a.xy", "o.std", "--spectrum", "-1"}).exit_code, 2);
     EXPECT_EQ(run({"convert", "a.xy", "o.std", "--from", "wvase32", "--type", "uR", "--angle", "x"}).exit_code, 2);

@@ -171,6 +171,7 @@ TEST(FormatRegistry, ContentChecksClaimOnlyTheirOwnFiles)
         {"xy-columns", "1,5,50\n2,6,60\n3,7,70\n", ""},
         {"window-t", "{ window }\n0.5 0.9 0.1 0.1\n0.75 0.8 0.2 0.2\n", ""},
         {"keyword-csv", keyword_table, ""},
+        {"jcamp", "##TITLE= t\r\n##JCAMP-DX= 4.24\r\n##XYDATA=(X++(Y..Y))\r\n1 +1+2\r\n", "jcamp"},
         {"std", "", ""},
         {"opus", QByteArray("\x0A\x0A\xFE\xFE\0\0\0\0\x5C\x18\x2C\x41\x18\0\0\0", 16), "opus"},
         {"pe", QByteArray("PEPE2D constant interval DataSet file\0\0\0\0\0\0\0x\0\0\0\0\0", 50), "pe"},

@@ -4,6 +4,7 @@
 #include "spectra/formats/format_helpers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace spectra {
@@ -58,7 +59,9 @@ import_result apply_import(nv_generic_y_field& s, const import_data& data)
     if (data.y_axis_text)
         s.plot_parameters.y_axis.axis_text = *data.y_axis_text;
     const std::size_t taken = std::min(data.values.size(), s.values.size());
-    std::copy_n(data.values.begin(), taken, s.values.begin());
+    for (std::size_t i = 0; i < taken; ++i)
+        if (!std::isnan(data.values[i]))
+            s.values[i] = data.values[i];
     if (data.mark_changed)
         s.changed = 1;
     for (const QString& m : data.messages)

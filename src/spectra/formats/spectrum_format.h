@@ -82,7 +82,8 @@ struct import_data {
     std::optional<QString> sample_name, chemist_name, sample_form;
     std::optional<QString> x_axis_text, y_axis_text;
     // Written from index 0 on; positions beyond them keep what set_number_of_points
-    // left. At most `points` are taken.
+    // left. At most `points` are taken. A NaN stores nothing: its position keeps what
+    // it had (no reader stores a NaN as a value).
     std::vector<float> values;
     bool mark_changed = false;           // the object's changed flag
 
