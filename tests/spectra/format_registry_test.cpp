@@ -172,6 +172,10 @@ TEST(FormatRegistry, ContentChecksClaimOnlyTheirOwnFiles)
         {"window-t", "{ window }\n0.5 0.9 0.1 0.1\n0.75 0.8 0.2 0.2\n", ""},
         {"keyword-csv", keyword_table, ""},
         {"std", "", ""},
+        {"pe-ascii", "PE UV       SUBTECH     SPECTRUM    ASCII       PEDS        4.00\n   -1\n#DATA\n1500\t0.3\n", "pe-ascii"},
+        {"wvase32", "title\r\nVASEmethod[EllipsometerType=4]\r\nAngstroms\r\nE\t1930\t50\t40\t142\r\n", "wvase32"},
+        {"nanospec", "NanoSpec\nheader\n1 400 a 0.1\n2 500 a 0.2\n3 600 a 0.3\n", ""},
+        {"nanocalc", "[header]\n[data]\n400,0.1\n500,0.2\n", ""},
     };
     for (const sample& s : samples) {
         const spectrum_format* f = spectra::format_by_content(s.bytes);
