@@ -4,6 +4,9 @@
 // type "E", the tag CompleteEASE gives them.
 #include "spectra/formats/format_helpers.h"
 
+#include <optional>
+#include <utility>
+
 namespace spectra {
 
 namespace {
@@ -28,11 +31,12 @@ int row_of_type(const QString& line, const QString& type)
         && (line.size() == type.size() || line[type.size()] == QLatin1Char(' ')
             || line[type.size()] == QLatin1Char('\t')))
         return 2;
+    // An untagged row begins with its x.
+    if (type.compare(QLatin1String("E"), Qt::CaseInsensitive) != 0)
+        return 0;
     int status = 0;
-    if (type.compare(QLatin1String("E"), Qt::CaseInsensitive) == 0
-        && (basics::text_to_real(basics::nth_word(line, 1), status), status == 0))
-        return 1;
-    return 0;
+    basics::text_to_real(basics::nth_word(line, 1), status);
+    return status == 0 ? 1 : 0;
 }
 
 // The unit code a unit line names.
