@@ -75,8 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         options.column = selector % 7;
     options.spectrum = selector / 2 % 4;
     options.keyword = QStringLiteral("data");
+    // WVASE32: a given type ("E" also takes the untagged rows) or the asked preset uT.
     if (selector & 8)
-        options.spectrum_type = QStringLiteral("uT");
+        options.spectrum_type = (selector & 32) ? QStringLiteral("E") : QStringLiteral("uT");
     options.angle = (selector & 16) ? -1.0f : 0.0f;
     options.file_name = QStringLiteral("input");
 

@@ -176,7 +176,10 @@ TEST(FormatRegistry, ContentChecksClaimOnlyTheirOwnFiles)
         {"opus", QByteArray("\x0A\x0A\xFE\xFE\0\0\0\0\x5C\x18\x2C\x41\x18\0\0\0", 16), "opus"},
         {"pe", QByteArray("PEPE2D constant interval DataSet file\0\0\0\0\0\0\0x\0\0\0\0\0", 50), "pe"},
         {"pe", "PE IR       SUBTECH     SPECTRUM    BINARY\r\n#GR\r\nnm\r\n", "pe"},
-        {"pe-ascii", "PE UV       SUBTECH     SPECTRUM    ASCII       PEDS        4.00\n#GR\nnm\n", ""},
+        {"pe-ascii", "PE UV       SUBTECH     SPECTRUM    ASCII       PEDS        4.00\n   -1\n#DATA\n1500\t0.3\n", "pe-ascii"},
+        {"wvase32", "title\r\nVASEmethod[EllipsometerType=4]\r\nAngstroms\r\nE\t1930\t50\t40\t142\r\n", "wvase32"},
+        {"nanospec", "NanoSpec\nheader\n1 400 a 0.1\n2 500 a 0.2\n3 600 a 0.3\n", ""},
+        {"nanocalc", "[header]\n[data]\n400,0.1\n500,0.2\n", ""},
     };
     for (const sample& s : samples) {
         const spectrum_format* f = spectra::format_by_content(s.bytes);

@@ -92,6 +92,24 @@ void take_equidistant(import_data& data, xy_pairs& pairs, pair_order order)
     data.values = resample_equidistant(pairs.x, pairs.y, pairs.x_min, pairs.x_max, order);
 }
 
+void take_table(import_data& data, xy_pairs& pairs)
+{
+    // No x converted: the range would still be the 1e10 / -1e10 start.
+    if (pairs.x_min > pairs.x_max) {
+        data.problem(not_enough_message);
+        return;
+    }
+    take_equidistant(data, pairs);
+}
+
+void report_unexpected_line(import_data& data, const QString& line, int index)
+{
+    data.message(QStringLiteral("The file format is different from the expected one. "
+                                "Please report the problem to Veltrik Hard- and Software!"));
+    data.message(QStringLiteral("The following string caused the problem: ") + line);
+    data.message(QStringLiteral("Data point ") + QString::number(index));
+}
+
 void take_refined(import_data& data, xy_pairs& pairs, bool sort)
 {
     data.x_min = pairs.x_min;

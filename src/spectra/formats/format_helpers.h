@@ -83,6 +83,15 @@ std::vector<float> resample_equidistant(std::vector<float>& x, std::vector<float
 // -1e10 unless given), values resampled. Fewer than one pair sets nothing.
 void take_equidistant(import_data& data, xy_pairs& pairs, pair_order order = pair_order::reverse_and_sort);
 
+// take_equidistant for a table whose unreadable lines were kept as pairs at 0 outside
+// the range: when no x was read at all, "Warning: not enough data points!" and nothing
+// else is set.
+void take_table(import_data& data, xy_pairs& pairs);
+
+// A data line that does not have the expected layout (NanoSpec, NanoCalc): three
+// messages naming the line and its index from 0.
+void report_unexpected_line(import_data& data, const QString& line, int index);
+
 // The refining resampling of the spectrum's own tables (xy, column, window text,
 // keyword tables, the standard table form): the grid takes the range of the pairs and is
 // refined to their smallest step (at most max_refined_points); a zero step reports
