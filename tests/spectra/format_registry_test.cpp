@@ -4,6 +4,7 @@
 #include "spectra/formats/format_helpers.h"
 #include "spectra/formats/spectrum_format_registry.h"
 #include "spectra/nv_generic_y_field.h"
+#include "spectra/spectrum_binary_exports.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -172,6 +173,8 @@ TEST(FormatRegistry, ContentChecksClaimOnlyTheirOwnFiles)
         {"window-t", "{ window }\n0.5 0.9 0.1 0.1\n0.75 0.8 0.2 0.2\n", ""},
         {"keyword-csv", keyword_table, ""},
         {"std", "", ""},
+        {"spc", spectra::spc_bytes({1, 2, 3}, 400, 4000), "spc"},
+        {"zeiss", QByteArray("TYP=0\r\nFIRSTX=1\r\nLASTX=2\r\nNPOINTS=2\r\nXYDATA\r\n") + QByteArray(8, '\x3f'), "zeiss"},
     };
     for (const sample& s : samples) {
         const spectrum_format* f = spectra::format_by_content(s.bytes);
