@@ -135,10 +135,7 @@ bool looks_like_zeiss(QByteArrayView head)
     bool npoints = false, first_or_typ = false;
     qsizetype pos = 0;
     while (pos < head.size()) {
-        const qsizetype start = pos;
         const QByteArrayView line = next_line(head, pos);
-        if (pos >= head.size() && pos - start == line.size())
-            return false;  // the end line must be complete
         for (char c : line)
             if (std::uint8_t(c) < 0x20 && c != '\t')
                 return false;
