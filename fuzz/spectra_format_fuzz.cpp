@@ -1,6 +1,6 @@
 // Arbitrary bytes through the reader of one spectrum format, looked up in the format
 // registry by the tracto-cli name given at build time (SPECTRA_FUZZ_FORMAT). The first
-// byte also picks the options (column, spectrum number, type, angle); questions take
+// byte also picks the options (column, spectrum number, subfile, type, angle); questions take
 // their presets. After any import the spectrum must be whole: as many values as points,
 // and no grid that the file could not back. The xy target also checks the fast number
 // reading against basics::text_to_real and basics::text_to_float, the clipboard target the round trip.
@@ -74,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (selector % 2)
         options.column = selector % 7;
     options.spectrum = selector / 2 % 4;
+    options.subfile = selector / 32 % 4;
     options.keyword = QStringLiteral("data");
     // WVASE32: a given type ("E" also takes the untagged rows) or the asked preset uT.
     if (selector & 8)

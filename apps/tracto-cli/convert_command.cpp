@@ -14,7 +14,8 @@ namespace {
 
 const QString usage_text = QStringLiteral(
     "Usage: tracto-cli convert INPUT OUTPUT [--from FORMAT] [--to FORMAT] [--column N]\n"
-    "                          [--keyword TEXT] [--spectrum N] [--type T] [--angle A]\n"
+    "                          [--keyword TEXT] [--spectrum N] [--subfile K] [--type T]\n"
+    "                          [--angle A]\n"
     "                          [--unit UNIT] [--x-format W,D] [--y-format W,D]\n"
     "\n"
     "Reads a spectrum with the spectrum window's imports (tables are resampled onto an\n"
@@ -33,6 +34,8 @@ const QString usage_text = QStringLiteral(
     "  --keyword TEXT the line that heads the data of a keyword-csv file (any case)\n"
     "  --spectrum N   the spectrum to read from a file that holds several (from 1; 0 or\n"
     "                 absent: the first)\n"
+    "  --subfile K    the subfile (from 1) to read from an SPC file that holds several\n"
+    "                 (absent: the last, the default answer of the subfile question)\n"
     "  --type T       WVASE32 row type (pT, sT, uT, pR, ...; absent: uT)\n"
     "  --angle A      WVASE32 angle of incidence (absent: 0)\n"
     "  --unit UNIT    set the spectral unit after reading: 1/cm, nm, eV, micron, THz or None;\n"
@@ -51,7 +54,8 @@ int run(const QStringList& arguments)
         self, arguments,
         {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--column"), QStringLiteral("--keyword"),
          QStringLiteral("--unit"), QStringLiteral("--x-format"), QStringLiteral("--y-format"),
-         QStringLiteral("--spectrum"), QStringLiteral("--type"), QStringLiteral("--angle")},
+         QStringLiteral("--spectrum"), QStringLiteral("--subfile"), QStringLiteral("--type"),
+         QStringLiteral("--angle")},
         2, QStringLiteral("INPUT and OUTPUT are needed"));
     if (!parsed)
         return exit_usage;
@@ -95,6 +99,8 @@ int run(const QStringList& arguments)
         options.column = column;
     if (!whole_number("--spectrum", 0, options.spectrum))
         return usage_error(self, QStringLiteral("--spectrum needs a whole number from 0"));
+    if (!whole_number("--subfile", 1, options.subfile))
+        return usage_error(self, QStringLiteral("--subfile needs a whole number from 1"));
     if (a.options.contains(QStringLiteral("--type")))
         options.spectrum_type = a.options.value(QStringLiteral("--type"));
     if (a.options.contains(QStringLiteral("--angle"))) {

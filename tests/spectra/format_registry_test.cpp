@@ -4,6 +4,7 @@
 #include "spectra/formats/format_helpers.h"
 #include "spectra/formats/spectrum_format_registry.h"
 #include "spectra/nv_generic_y_field.h"
+#include "spectra/spectrum_binary_exports.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -180,6 +181,8 @@ TEST(FormatRegistry, ContentChecksClaimOnlyTheirOwnFiles)
         {"wvase32", "title\r\nVASEmethod[EllipsometerType=4]\r\nAngstroms\r\nE\t1930\t50\t40\t142\r\n", "wvase32"},
         {"nanospec", "NanoSpec\nheader\n1 400 a 0.1\n2 500 a 0.2\n3 600 a 0.3\n", ""},
         {"nanocalc", "[header]\n[data]\n400,0.1\n500,0.2\n", ""},
+        {"spc", spectra::spc_bytes({1, 2, 3}, 400, 4000), "spc"},
+        {"zeiss", QByteArray("TYP=0\r\nFIRSTX=1\r\nLASTX=2\r\nNPOINTS=2\r\nXYDATA\r\n") + QByteArray(8, '\x3f'), "zeiss"},
     };
     for (const sample& s : samples) {
         const spectrum_format* f = spectra::format_by_content(s.bytes);

@@ -24,6 +24,8 @@ struct import_options {
     std::optional<int> column;
     // Spectrum number, from 1, for files that hold several; 0: ask when there are several.
     int spectrum = 0;
+    // SPC subfile, from 1; 0: asked when the file holds several.
+    int subfile = 0;
     // The line that heads the data of a keyword table.
     QString keyword;
     // Row type of a WVASE32 file ("uT", "pR", ...); unset: asked.
