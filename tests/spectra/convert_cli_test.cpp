@@ -160,10 +160,10 @@ TEST_F(Cli, FormatsListAndContentDetection)
     ASSERT_EQ(run({"convert", "s.dat", "s.xy", "--x-format", "4,0", "--y-format", "3,0"}).exit_code, 0);
     EXPECT_EQ(read("s.xy"), " 100  1\r\n 200  2\r\n 300  3\r\n");
 
-    // A format without a reader yet, and the options of the instrument formats.
+    // A file forced through the wrong reader, and the options of the instrument formats.
     const run_result spc = run({"convert", "a.xy", "o.std", "--from", "spc"});
     EXPECT_EQ(spc.exit_code, 1);
-    EXPECT_TRUE(spc.err.contains(QStringLiteral("not available"))) << spc.err.toStdString();
+    EXPECT_TRUE(spc.err.contains(QStringLiteral("nothing imported"))) << spc.err.toStdString();
     const run_result jcamp = run({"convert", "a.xy", "o.std", "--from", "jcamp"});
     EXPECT_EQ(jcamp.exit_code, 1);
     EXPECT_TRUE(jcamp.err.contains(QStringLiteral("no JCAMP-DX spectrum table"))) << jcamp.err.toStdString();

@@ -579,7 +579,8 @@ TEST_F(BinaryImports, ContentChecks)
     EXPECT_EQ(claimed(pepe_members().range(1, 2).file()), QStringLiteral("pe"));
     EXPECT_EQ(claimed(pe_new_file(gr_lines("1", "0", "1", "1", "1"), {0})), QStringLiteral("pe"));
     // The ASCII form shares "PE " and "#GR" but names itself on its first line.
-    EXPECT_EQ(claimed("PE UV       SUBTECH     SPECTRUM    ASCII       PEDS        4.00\n#GR\nnm\n"), QString());
+    EXPECT_EQ(claimed("PE UV       SUBTECH     SPECTRUM    ASCII       PEDS        4.00\n#GR\nnm\n"),
+              QStringLiteral("pe-ascii"));
     // The older generation has no signature; its extension names it.
     EXPECT_EQ(claimed(spectra::perkin_elmer_bytes({1, 2}, 1, 2, {})), QString());
     EXPECT_EQ(QString::fromLatin1(spectra::format_by_extension(QStringLiteral("a.SP"))->cli_name), QStringLiteral("pe"));
