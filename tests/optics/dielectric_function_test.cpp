@@ -9,10 +9,7 @@
 #include "objects/screen.h"
 #include "optics/idf_file.h"
 #include "optics/nv_dielectric_function.h"
-#include "test_support.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
