@@ -8,6 +8,7 @@
 #include "graphics/drawing_target.h"
 #include "graphics/plot_parameter_dialog_model.h"
 #include "graphics/plot_renderer.h"
+#include "spectra/plot_view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,129 +20,6 @@ namespace {
 constexpr basics::decimal_constant g3_55{355, 2};
 
 using graphics::axis_object;
-
-// Axis limits in the space the view operations work in: the values themselves on a
-// linear axis, their log10 on a logarithmic one. A logarithmic axis with a limit that
-// is not positive has no such space; the renderer reports it, the view leaves it alone.
-struct axis_span {
-    long double lo = 0;
-    long double hi = 0;
-    long double width() const { return hi - lo; }
-};
-
-bool span_of(const axis_object& a, axis_span& s)
-{
-    if (a.logarithmic()) {
-        if (!(a.minimum > 0 && a.maximum > 0))
-            return false;
-        s = {std::log10((long double)a.minimum), std::log10((long double)a.maximum)};
-    } else {
-        s = {a.minimum, a.maximum};
-    }
-    return true;
-}
-
-void set_span(axis_object& a, const axis_span& s)
-{
-    if (a.logarithmic()) {
-        a.minimum = float(std::pow(10.0L, s.lo));
-        a.maximum = float(std::pow(10.0L, s.hi));
-    } else {
-        a.minimum = float(s.lo);
-        a.maximum = float(s.hi);
-    }
-}
-
-// A value's position in the axis's space.
-long double in_space(const axis_object& a, long double v) { return a.logarithmic() ? std::log10(v) : v; }
-
-// Both ends by the same fraction of the width.
-void shift_axis(axis_object& a, int direction)
-{
-    axis_span s;
-    if (!span_of(a, s))
-        return;
-    const long double d = s.width() / 4 * direction;
-    set_span(a, {s.lo + d, s.hi + d});
-}
-
-// Zoom halves the range around its middle, dezoom doubles it.
-void zoom_axis(axis_object& a, bool in)
-{
-    axis_span s;
-    if (!span_of(a, s))
-        return;
-    const long double w = s.width();
-    if (in)
-        set_span(a, {s.lo + w / 4, s.hi - w / 4});
-    else
-        set_span(a, {s.lo - w / 2, s.hi + w / 2});
-    if (!a.logarithmic())
-        a.tick_spacing = 0;
-}
-
-// The range centred on a data value with `factor` times the old width.
-void centre_axis(axis_object& a, double value, long double factor)
-{
-    axis_span s;
-    if (!span_of(a, s))
-        return;
-    const long double c = in_space(a, value);
-    const long double half = s.width() * factor / 2;
-    set_span(a, {c - half, c + half});
-    if (!a.logarithmic())
-        a.tick_spacing = 0;
-}
-
-bool strictly_inside(const axis_object& a, double v)
-{
-    const double lo = std::min(a.minimum, a.maximum);
-    const double hi = std::max(a.minimum, a.maximum);
-    return lo < v && v < hi;
-}
-
-// Margins of automatic scaling: 5 % of the width, or factors on a logarithmic axis.
-void set_with_margins(axis_object& a, float lo, float hi)
-{
-    if (a.logarithmic()) {
-        a.minimum = float(lo * 0.95L);
-        a.maximum = float(hi * 1.05L);
-    } else {
-        const float m = float(float(hi - lo) * 0.05L);
-        a.minimum = lo - m;
-        a.maximum = hi + m;
-    }
-    a.tick_spacing = 0;
-}
-
-void rescale_axis(axis_object& a, int zoom, int centre)
-{
-    axis_span s;
-    if (!span_of(a, s))
-        return;
-    const long double w = s.width();
-    const long double c = s.lo + centre / 100.0L * w;
-    const long double half = zoom * w / 100 / 2;
-    set_span(a, {c - half, c + half});
-    a.tick_spacing = 0;
-}
-
-// The data values under a picture position, with the mapping the picture was last drawn
-// with (the current target's when there was none).
-graphics::data_point data_at_picture(const graphics::xy_plotparameter_object& plot, QRect area, int x, int y)
-{
-    if (area.width() <= 0 || area.height() <= 0)
-        return graphics::data_at_pixel(plot, x, y);
-    graphics::drawing_target_state& t = graphics::drawing_target();
-    const graphics::drawing_target_state saved = t;
-    t.origin_x = area.left();
-    t.origin_y = area.top();
-    t.page_width = area.width();
-    t.page_height = area.height();
-    const graphics::data_point p = graphics::data_at_pixel(plot, x, y);
-    t = saved;
-    return p;
-}
 
 void default_axis(axis_object& a, const QString& title, float maximum, float ticks, float offset, float length)
 {

@@ -23,6 +23,7 @@ void range_dialog_model::fill(int m, float x_min, float x_max, int points, std::
 
     caption = range_dialog_caption;
     edits_enabled = true;
+    limits_enabled = true;
     unit_visible = true;
     maximum_visible = true;
     points_visible = true;

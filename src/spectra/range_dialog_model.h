@@ -48,6 +48,7 @@ public:
 
     // How the controls show (set by fill, free for other users of the form).
     bool edits_enabled = true;         // Minimum_editor, maximum_editor, no_points_editor
+    bool limits_enabled = true;        // Minimum_editor and maximum_editor besides that
     bool unit_visible = true;          // Unit_editor and its label Label4
     bool maximum_visible = true;
     bool points_visible = true;

@@ -147,6 +147,26 @@ private slots:
         QCOMPARE(model.Unit_editor, QStringLiteral("eV"));
     }
 
+    // Fixed limits (the complex field's point-count mode) leave the point editor open.
+    void fixedLimitsKeepThePointEditor()
+    {
+        range_dialog_model model;
+        model.fill(0, 400, 800, 21, 1, 0);
+        model.limits_enabled = false;
+        Trange_dialog d;
+        bool minimum = true, maximum = true, points = false;
+        on_next_modal([&](QDialog*) {
+            minimum = d.Minimum_editor->isEnabled();
+            maximum = d.maximum_editor->isEnabled();
+            points = d.no_points_editor->isEnabled();
+            d.OK_button->click();
+        });
+        QVERIFY(d.run(model));
+        QVERIFY(!minimum);
+        QVERIFY(!maximum);
+        QVERIFY(points);
+    }
+
     // The whole path: a spectrum asks through the Qt services, the user types, OK.
     void editRangeThroughTheServices()
     {

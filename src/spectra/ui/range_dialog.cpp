@@ -81,8 +81,9 @@ void Trange_dialog::to_controls(const range_dialog_model& model)
     maximum_editor->setText(model.maximum_editor);
     no_points_editor->setText(model.no_points_editor);
     Unit_editor->setCurrentText(model.Unit_editor);
-    for (QLineEdit* e : {Minimum_editor, maximum_editor, no_points_editor})
-        e->setEnabled(model.edits_enabled);
+    for (QLineEdit* e : {Minimum_editor, maximum_editor})
+        e->setEnabled(model.edits_enabled && model.limits_enabled);
+    no_points_editor->setEnabled(model.edits_enabled);
     Unit_editor->setVisible(model.unit_visible);
     Label4->setVisible(model.unit_visible);
     maximum_editor->setVisible(model.maximum_visible);
