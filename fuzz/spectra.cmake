@@ -1,7 +1,8 @@
 # One target per spectrum format with a byte reader: spectra_<name>_fuzz, where <name> is
 # the format's tracto-cli name with "-" as "_" (its seeds: fuzz/corpus/spectra_<name>/).
 # The list holds every readable row of the format registry (a test checks it).
-set(spectra_fuzz_formats std xy xy-columns window-t window-rf window-rb keyword-csv clipboard)
+set(spectra_fuzz_formats std xy xy-columns window-t window-rf window-rb keyword-csv clipboard
+  jasco hitachi minolta ultrascan)
 foreach(format ${spectra_fuzz_formats})
   string(REPLACE "-" "_" name ${format})
   tracto_fuzz(spectra_${name}_fuzz
