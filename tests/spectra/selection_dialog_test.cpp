@@ -1,5 +1,6 @@
 // The spectrum selection dialog of the Minolta and UltraScan imports, offscreen: its
-// caption, label, list and buttons, and that either button takes the entry selected.
+// caption, label, list and buttons, that either button takes the entry selected, and the
+// arrow over it while the import shows the wait cursor.
 #include "platform/ui/qt_ui_services.h"
 #include "spectra/formats/spectrum_format_registry.h"
 #include "spectra/nv_generic_y_field.h"
@@ -69,9 +70,11 @@ private slots:
             QString title;
             QStringList labels, items;
             int lists = 0, preselected = -1;
+            int cursor = -1;
         } seen;
         on_next_modal([&](QDialog* d) {
             seen.shown = true;
+            seen.cursor = QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1;
             seen.title = d->windowTitle();
             seen.modal = d->isModal();
             for (QLabel* l : d->findChildren<QLabel*>())
@@ -94,7 +97,12 @@ private slots:
         spectra::nv_generic_y_field s(QStringLiteral("s"));
         spectra::ui_questions questions;
         const spectra::spectrum_format* f = spectra::format_by_cli_name(QStringLiteral("ultrascan"));
+        services.set_busy(true);  // as while a file is read
         QCOMPARE(spectra::import_from_bytes(s, *f, two_spectra, {}, questions), spectra::import_result::ok);
+        QVERIFY(QApplication::overrideCursor());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        services.set_busy(false);
+        QCOMPARE(seen.cursor, int(Qt::ArrowCursor));  // the arrow over the question
         QVERIFY(seen.shown);
         QCOMPARE(seen.title, QStringLiteral("HunterLab UltraScan data import"));
         QVERIFY(seen.modal);

@@ -21,6 +21,16 @@ QHash<QString, dialog_runner>& registry()
     return r;
 }
 
+// The arrow over a question asked while an import shows the wait cursor; the wait
+// cursor again once it is answered.
+class arrow_while_asking {
+public:
+    arrow_while_asking() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
+    ~arrow_while_asking() { QApplication::restoreOverrideCursor(); }
+    arrow_while_asking(const arrow_while_asking&) = delete;
+    arrow_while_asking& operator=(const arrow_while_asking&) = delete;
+};
+
 QStringList designed_pairs(const QString& designed_filter)
 {
     return designed_filter.split(QLatin1Char('|'));
@@ -87,6 +97,7 @@ answer qt_ui_services::question(const QString& text, const QString& caption, but
 std::optional<QString> qt_ui_services::input_box(const QString& caption, const QString& prompt,
                                                  const QString& preset)
 {
+    arrow_while_asking arrow;
     bool ok = false;
     QString t = QInputDialog::getText(parent(), caption, prompt, QLineEdit::Normal, preset, &ok);
     if (!ok)
@@ -99,6 +110,7 @@ std::optional<int> qt_ui_services::choose_item(const QString& caption, const QSt
 {
     // The selection dialogs have no cancel path: either button closes the dialog with
     // the entry selected in the list (found by position, so equal entries stay apart).
+    arrow_while_asking arrow;
     QDialog d(parent());
     d.setWindowTitle(caption);
     d.setModal(true);
