@@ -59,6 +59,8 @@ public:
     // An input box; nullopt when cancelled.
     virtual std::optional<QString> input_box(const QString& caption, const QString& prompt,
                                              const QString& preset) = 0;
+    // A selection dialog with one drop-down list, OK and Cancel; the index (from 0)
+    // selected when it closed, by either button (nullopt only when nothing was selected).
     virtual std::optional<int> choose_item(const QString& caption, const QString& prompt,
                                            const QStringList& items, int current) = 0;
     virtual std::optional<QString> choose_folder(const QString& caption, const QString& start) = 0;

@@ -183,6 +183,12 @@ TEST(FormatRegistry, ContentChecksClaimOnlyTheirOwnFiles)
         {"nanocalc", "[header]\n[data]\n400,0.1\n500,0.2\n", ""},
         {"spc", spectra::spc_bytes({1, 2, 3}, 400, 4000), "spc"},
         {"zeiss", QByteArray("TYP=0\r\nFIRSTX=1\r\nLASTX=2\r\nNPOINTS=2\r\nXYDATA\r\n") + QByteArray(8, '\x3f'), "zeiss"},
+        {"jasco", "TITLE\t\r\nDELTAX\t-1\r\nXUNITS\tNANOMETERS\r\nFIRSTX\t3\r\nNPOINTS\t1\r\nXYDATA\r\n3\t1\r\n", "jasco"},
+        {"jasco", "TITLE,r\nXUNITS,1/CM\nFIRSTX,  5\nLASTX, 6\nNPOINTS,2\nXYDATA\n5,1\n6,2\n", "jasco"},
+        {"hitachi", "3\r\n4000\r\n400\r\n3\r\n\r\n\r\n1\r\n2\r\n3\r\n", ""},
+        {"minolta", "No\tName\t360nm\t370nm\t380nm\n1\ta\t1\t2\t3\n", "minolta"},
+        {"ultrascan", "Name,\"360 nm\",\"370 nm\",\"380 nm\"\na,1,2,3\n", "ultrascan"},
+        {"ultrascan", "a,1,2,3,4,5\nb,1,2,3,4,5\n", ""},
     };
     for (const sample& s : samples) {
         const spectrum_format* f = spectra::format_by_content(s.bytes);

@@ -1,6 +1,12 @@
 #include "platform/ui/qt_ui_services.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -14,6 +20,16 @@ QHash<QString, dialog_runner>& registry()
     static QHash<QString, dialog_runner> r;
     return r;
 }
+
+// The arrow over a question asked while an import shows the wait cursor; the wait
+// cursor again once it is answered.
+class arrow_while_asking {
+public:
+    arrow_while_asking() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
+    ~arrow_while_asking() { QApplication::restoreOverrideCursor(); }
+    arrow_while_asking(const arrow_while_asking&) = delete;
+    arrow_while_asking& operator=(const arrow_while_asking&) = delete;
+};
 
 QStringList designed_pairs(const QString& designed_filter)
 {
@@ -81,6 +97,7 @@ answer qt_ui_services::question(const QString& text, const QString& caption, but
 std::optional<QString> qt_ui_services::input_box(const QString& caption, const QString& prompt,
                                                  const QString& preset)
 {
+    arrow_while_asking arrow;
     bool ok = false;
     QString t = QInputDialog::getText(parent(), caption, prompt, QLineEdit::Normal, preset, &ok);
     if (!ok)
@@ -91,11 +108,33 @@ std::optional<QString> qt_ui_services::input_box(const QString& caption, const Q
 std::optional<int> qt_ui_services::choose_item(const QString& caption, const QString& prompt,
                                                const QStringList& items, int current)
 {
-    bool ok = false;
-    QString t = QInputDialog::getItem(parent(), caption, prompt, items, current, false, &ok);
-    if (!ok)
+    // The selection dialogs have no cancel path: either button closes the dialog with
+    // the entry selected in the list (found by position, so equal entries stay apart).
+    arrow_while_asking arrow;
+    QDialog d(parent());
+    d.setWindowTitle(caption);
+    d.setModal(true);
+    auto* layout = new QVBoxLayout(&d);
+    auto* label = new QLabel(prompt, &d);
+    label->setObjectName(QStringLiteral("choose_label"));
+    layout->addWidget(label);
+    auto* list = new QComboBox(&d);
+    list->setObjectName(QStringLiteral("choose_list"));
+    list->addItems(items);
+    list->setEditable(false);
+    list->setCurrentIndex(current >= 0 && current < items.size() ? current : (items.isEmpty() ? -1 : 0));
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    layout->addWidget(buttons);
+    d.exec();
+    const int selected = list->currentIndex();
+    if (selected < 0)
         return std::nullopt;
-    return items.indexOf(t);
+    return selected;
 }
 
 std::optional<QString> qt_ui_services::choose_folder(const QString& caption, const QString& start)

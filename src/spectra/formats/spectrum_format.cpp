@@ -34,8 +34,8 @@ int preset_answers::choose(const QString&, const QString&, const QStringList&, i
 
 import_result apply_import(nv_generic_y_field& s, const import_data& data)
 {
-    if (data.through_set_grid && data.points && data.unit && data.x_min && data.x_max) {
-        s.set_grid(*data.points, *data.unit, *data.x_min, *data.x_max);
+    if (data.through_set_grid && data.points && data.x_min && data.x_max) {
+        s.set_grid(*data.points, data.unit.value_or(s.spectral_unit), *data.x_min, *data.x_max);
     } else {
         if (data.points)
             s.set_number_of_points(*data.points);

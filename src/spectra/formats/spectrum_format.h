@@ -77,7 +77,8 @@ struct import_data {
     std::optional<float> x_min, x_max;
     std::optional<std::uint8_t> unit;    // spectral_unit
     // Range, count and unit through the spectrum's set_grid (which also sets the x axis
-    // texts from the unit); needs points, unit, x_min and x_max.
+    // texts from the unit); needs points, x_min and x_max; without a unit the spectrum
+    // keeps its own.
     bool through_set_grid = false;
     std::optional<QString> comment;
     // The spectrum's in-memory sample texts (OPUS).
