@@ -3,6 +3,6 @@
 foreach(reader std xy xy_columns window_text keyword_csv clipboard)
   tracto_fuzz(spectra_${reader}_fuzz
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/spectra_readers_fuzz.cpp
-    DEPS tracto_spectra)
-  target_compile_definitions(spectra_${reader}_fuzz PRIVATE SPECTRA_FUZZ_READER_${reader}=1)
+    DEPS tracto_spectra
+    DEFINITIONS SPECTRA_FUZZ_READER_${reader}=1)
 endforeach()
