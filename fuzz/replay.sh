@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (build-fuzz/) and runs every input of fuzz/corpus/<target>/ once
 # through its target, and every file of ../shared/fixtures (beside the repository) through
-# every target when that folder is there. No fuzzing: the same inputs give the same result.
+# every target when that folder is there (TRACTO_FIXTURES names another). No fuzzing: the
+# same inputs give the same result.
 # A crash, a sanitizer report, a leak, an input over the time or memory limit fails.
 # Usage: fuzz/replay.sh [TARGET...]   (default: every target)
 set -euo pipefail
@@ -13,7 +14,7 @@ build_fuzz_targets
 # Per-input limits (seconds, megabytes); the inputs are small and read in milliseconds.
 TIMEOUT=${FUZZ_TIMEOUT:-30}
 RSS_LIMIT=${FUZZ_RSS_LIMIT_MB:-2048}
-fixtures=../shared/fixtures
+fixtures=${TRACTO_FIXTURES:-../shared/fixtures}
 bin=build-fuzz/fuzz
 logs=build-fuzz/replay
 mkdir -p "$logs"

@@ -21,7 +21,7 @@ build_fuzz_targets
 
 TIMEOUT=${FUZZ_TIMEOUT:-10}
 RSS_LIMIT=${FUZZ_RSS_LIMIT_MB:-2048}
-fixtures=../shared/fixtures
+fixtures=${TRACTO_FIXTURES:-../shared/fixtures}
 bin=build-fuzz/fuzz
 if [ $# -gt 0 ]; then
   targets=("$@")
