@@ -3,11 +3,11 @@
 # table: target, runs, executions per second, coverage, findings.
 # Usage: fuzz/run.sh [SECONDS] [TARGET...]   (default: every target, one after the other)
 #
-# New inputs that reach new code land in fuzz/corpus/<target>/; afterwards the corpus is
-# minimized again (only our hand-named seeds and the inputs that add coverage stay), so
-# `git status` shows what is worth committing. A finding stops that target's run and is
-# left in build-fuzz/findings/<target>/ (crash-*, leak-*, timeout-*, oom-*): minimize it,
-# add it to the corpus under a telling name and test the fixed behaviour.
+# New inputs that reach new code land in fuzz/corpus/<target>/ under their SHA-1 (ignored
+# by git, so the next run goes on from them); afterwards a merge drops those that add no
+# coverage. The named files there are the committed seeds. A finding stops that target's
+# run and is left in build-fuzz/findings/<target>/ (crash-*, leak-*, timeout-*, oom-*):
+# minimize it, commit it to the corpus under a telling name and test the fixed behaviour.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=300
@@ -21,6 +21,8 @@ build_fuzz_targets
 
 TIMEOUT=${FUZZ_TIMEOUT:-10}
 RSS_LIMIT=${FUZZ_RSS_LIMIT_MB:-2048}
+# Longer seeds (the fixtures) are cut to this; it keeps the fuzzer fast and its inputs small.
+MAX_LEN=${FUZZ_MAX_LEN:-4096}
 fixtures=${TRACTO_FIXTURES:-../shared/fixtures}
 bin=build-fuzz/fuzz
 if [ $# -gt 0 ]; then
@@ -44,12 +46,12 @@ for t in "${targets[@]}"; do
   log=build-fuzz/findings/$t.log
   mkdir -p "$corpus" "$findings"
   before=$(finding_files -path "$findings/*" | wc -l)
-  # The fixtures only seed (libFuzzer writes into the first directory alone).
+  # The fixtures only seed: libFuzzer writes into the first directory alone.
   seeds=()
   [ -d "$fixtures" ] && seeds=("$fixtures")
   echo "Fuzzing $t for ${seconds}s ..."
   "$bin/$t" -max_total_time="$seconds" -timeout="$TIMEOUT" -rss_limit_mb="$RSS_LIMIT" \
-    -malloc_limit_mb="$RSS_LIMIT" -max_len=65536 -print_final_stats=1 \
+    -malloc_limit_mb="$RSS_LIMIT" -max_len="$MAX_LEN" -print_final_stats=1 \
     -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" >"$log" 2>&1 || true
   after=$(finding_files -path "$findings/*" | wc -l)
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n1)
@@ -60,8 +62,8 @@ for t in "${targets[@]}"; do
   # Keep the corpus small: the inputs the fuzzer added (named by their SHA-1) stay only
   # when a coverage-preserving merge keeps them.
   kept=$(mktemp -d)
-  "$bin/$t" -merge=1 -timeout="$TIMEOUT" -rss_limit_mb="$RSS_LIMIT" -max_len=65536 \
-    "$kept" "$corpus" >>"$log" 2>&1 || true
+  "$bin/$t" -merge=1 -timeout="$TIMEOUT" -rss_limit_mb="$RSS_LIMIT" -max_len="$MAX_LEN" \
+    "$kept" "$corpus" >"${log%.log}.merge.log" 2>&1 || true
   if [ -n "$(ls -A "$kept")" ]; then
     for f in "$corpus"/*; do
       name=$(basename "$f")
