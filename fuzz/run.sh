@@ -56,7 +56,7 @@ for t in "${targets[@]}"; do
   after=$(finding_files -path "$findings/*" | wc -l)
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n1)
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n1)
-  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n1 | cut -d' ' -f2)
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n1 | cut -d' ' -f2 || true)
   rows+=("$t|${runs:--}|${speed:--}|${cov:--}|$((after - before))")
 
   # Keep the corpus small: the inputs the fuzzer added (named by their SHA-1) stay only
