@@ -63,7 +63,7 @@ for t in "${targets[@]}"; do
   # when a coverage-preserving merge keeps them.
   kept=$(mktemp -d)
   "$bin/$t" -merge=1 -timeout="$TIMEOUT" -rss_limit_mb="$RSS_LIMIT" -max_len="$MAX_LEN" \
-    "$kept" "$corpus" >"${log%.log}.merge.log" 2>&1 || true
+    -artifact_prefix="$findings/" "$kept" "$corpus" >"${log%.log}.merge.log" 2>&1 || true
   if [ -n "$(ls -A "$kept")" ]; then
     for f in "$corpus"/*; do
       name=$(basename "$f")
