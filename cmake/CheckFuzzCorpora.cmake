@@ -1,16 +1,10 @@
-# cmake -DTARGETS=<list file> -DEXPECTED=<list file> -DCORPUS=<fuzz/corpus> -P CheckFuzzCorpora.cmake
+# cmake -DTARGETS=<list file> -DCORPUS=<fuzz/corpus> -P CheckFuzzCorpora.cmake
 cmake_minimum_required(VERSION 3.25)
-# Every fuzz target has seed inputs in corpus/<target>/, every expected target exists, and
-# no corpus is left without its target (it would never be replayed).
+# Every fuzz target has seed inputs in corpus/<target>/, and no corpus is left without its
+# target (it would never be replayed).
 file(STRINGS ${TARGETS} targets)
-file(STRINGS ${EXPECTED} expected)
 set(problems "")
 string(REPEAT "[0-9a-f]" 40 sha1)
-foreach(t ${expected})
-  if(NOT t IN_LIST targets)
-    string(APPEND problems "  ${t}: expected, but no fuzz target is defined\n")
-  endif()
-endforeach()
 foreach(t ${targets})
   file(GLOB_RECURSE inputs RELATIVE ${CORPUS}/${t} ${CORPUS}/${t}/*)
   # Inputs named by their SHA-1 are fuzz/run.sh's local ones, not committed seeds.

@@ -49,10 +49,13 @@ for t in "${targets[@]}"; do
   # The fixtures only seed: libFuzzer writes into the first directory alone.
   seeds=()
   [ -d "$fixtures" ] && seeds=("$fixtures")
+  # A target's dictionary of telling tokens sits beside it as <target>.dict.
+  dict=()
+  [ -f "$bin/$t.dict" ] && dict=(-dict="$bin/$t.dict")
   echo "Fuzzing $t for ${seconds}s ..."
   "$bin/$t" -max_total_time="$seconds" -timeout="$TIMEOUT" -rss_limit_mb="$RSS_LIMIT" \
     -malloc_limit_mb="$RSS_LIMIT" -max_len="$MAX_LEN" -print_final_stats=1 \
-    -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" >"$log" 2>&1 || true
+    "${dict[@]}" -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" >"$log" 2>&1 || true
   after=$(finding_files -path "$findings/*" | wc -l)
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n1)
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n1)

@@ -1,8 +1,13 @@
-# One target per text reader of the real spectrum: the standard format, xy tables,
-# column tables, window text files, keyword comma tables and the clipboard text.
-foreach(reader std xy xy_columns window_text keyword_csv clipboard)
-  tracto_fuzz(spectra_${reader}_fuzz
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/spectra_readers_fuzz.cpp
+# One target per spectrum format with a byte reader: spectra_<name>_fuzz, where <name> is
+# the format's tracto-cli name with "-" as "_" (its seeds: fuzz/corpus/spectra_<name>_fuzz/).
+# The list holds every readable row of the format registry (a test checks it).
+set(spectra_fuzz_formats std xy xy-columns window-t window-rf window-rb keyword-csv clipboard)
+foreach(format ${spectra_fuzz_formats})
+  string(REPLACE "-" "_" name ${format})
+  tracto_fuzz(spectra_${name}_fuzz
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/spectra_format_fuzz.cpp
     DEPS tracto_spectra
-    DEFINITIONS SPECTRA_FUZZ_READER_${reader}=1)
+    DEFINITIONS SPECTRA_FUZZ_FORMAT="${format}")
+  # Hostile number spellings, beside the target as <target>.dict.
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/spectra.dict ${CMAKE_CURRENT_BINARY_DIR}/spectra_${name}_fuzz.dict COPYONLY)
 endforeach()

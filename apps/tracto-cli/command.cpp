@@ -55,6 +55,23 @@ int usage_error(const command& c, const QString& reason)
     return exit_usage;
 }
 
+std::optional<parsed_arguments> command_arguments(const command& c, const QStringList& arguments,
+                                                  const QStringList& value_options, qsizetype positional,
+                                                  const QString& missing, const QString& too_many)
+{
+    parsed_arguments a;
+    QString error;
+    if (!parse_arguments(arguments, value_options, a, error)) {
+        usage_error(c, error);
+        return std::nullopt;
+    }
+    if (a.positional.size() != positional) {
+        usage_error(c, a.positional.size() > positional && !too_many.isEmpty() ? too_many : missing);
+        return std::nullopt;
+    }
+    return a;
+}
+
 void print_out(const QString& text)
 {
     const QByteArray bytes = basics::text_to_cp1252(text);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace cli {
 
 enum exit_code : int { exit_ok = 0, exit_failed = 1, exit_usage = 2 };
@@ -22,6 +24,7 @@ const command& digitize_command();
 const command& convert_command();
 const command& plot_command();
 const command& formula_command();
+const command& formats_command();
 
 struct parsed_arguments {
     QStringList positional;
@@ -36,6 +39,13 @@ bool parse_arguments(const QStringList& arguments, const QStringList& value_opti
 
 // A usage error: the reason and the command's usage on standard error; returns exit_usage.
 int usage_error(const command& c, const QString& reason);
+
+// The start every command shares: its options parsed, and exactly `positional` positional
+// arguments. Otherwise the usage error is printed (`missing` when there are fewer,
+// `too_many`, or else `missing`, when there are more) and nullopt means exit_usage.
+std::optional<parsed_arguments> command_arguments(const command& c, const QStringList& arguments,
+                                                  const QStringList& value_options, qsizetype positional,
+                                                  const QString& missing, const QString& too_many = {});
 // Writes text to standard output or standard error as 8-bit text.
 void print_out(const QString& text);
 void print_error(const QString& text);

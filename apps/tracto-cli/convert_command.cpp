@@ -14,22 +14,27 @@ namespace {
 
 const QString usage_text = QStringLiteral(
     "Usage: tracto-cli convert INPUT OUTPUT [--from FORMAT] [--to FORMAT] [--column N]\n"
-    "                          [--keyword TEXT] [--unit UNIT] [--x-format W,D] [--y-format W,D]\n"
+    "                          [--keyword TEXT] [--spectrum N] [--type T] [--angle A]\n"
+    "                          [--unit UNIT] [--x-format W,D] [--y-format W,D]\n"
     "\n"
     "Reads a spectrum with the spectrum window's imports (tables are resampled onto an\n"
-    "equidistant grid, refined to their smallest step, at most 10000 points) and writes it.\n"
+    "equidistant grid) and writes it.\n"
     "\n"
-    "  --from, --to   FORMAT: std (Vekta standard format), xy (two-column table),\n"
-    "                 xy-columns (table, y from column --column), window-t, window-rf,\n"
-    "                 window-rb (window text file: transmission, reflectance front or back),\n"
-    "                 keyword-csv (comma table behind the line --keyword, y from --column),\n"
-    "                 spc (SpectraCalc), pe (Perkin-Elmer binary), v98 (spectrum configuration).\n"
-    "                 Without them the extension decides: .std, .xy/.txt/.csv, .spc, .sp, .v98.\n"
-    "                 Written are std, xy, spc, pe and v98.\n"
+    "  --from, --to   FORMAT: a name that \"tracto-cli formats\" lists, e.g. std (Vekta\n"
+    "                 standard format), xy (two-column table), xy-columns (table, y from\n"
+    "                 --column), window-t, window-rf, window-rb (window text file),\n"
+    "                 keyword-csv (comma table behind the line --keyword), jcamp, spc, pe,\n"
+    "                 v98 (spectrum configuration). Without --from the file's content\n"
+    "                 decides where a format can be recognised, then its extension;\n"
+    "                 without --to the extension decides.\n"
     "  --column N     data column (from 1) for xy-columns and keyword-csv; for std the column\n"
     "                 to read from a file with several (without it: the last column, or the\n"
     "                 first when the lines hold x values)\n"
     "  --keyword TEXT the line that heads the data of a keyword-csv file (any case)\n"
+    "  --spectrum N   the spectrum to read from a file that holds several (from 1; 0 or\n"
+    "                 absent: the first)\n"
+    "  --type T       WVASE32 row type (pT, sT, uT, pR, ...; absent: uT)\n"
+    "  --angle A      WVASE32 angle of incidence (absent: 0)\n"
     "  --unit UNIT    set the spectral unit after reading: 1/cm, nm, eV, micron, THz or None;\n"
     "                 the values and range stay, only their unit changes\n"
     "  --x-format W,D width and decimals of x in xy output (negative D: exponent form)\n"
@@ -42,46 +47,64 @@ const QString usage_text = QStringLiteral(
 int run(const QStringList& arguments)
 {
     const command& self = convert_command();
-    parsed_arguments a;
+    const std::optional<parsed_arguments> parsed = command_arguments(
+        self, arguments,
+        {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--column"), QStringLiteral("--keyword"),
+         QStringLiteral("--unit"), QStringLiteral("--x-format"), QStringLiteral("--y-format"),
+         QStringLiteral("--spectrum"), QStringLiteral("--type"), QStringLiteral("--angle")},
+        2, QStringLiteral("INPUT and OUTPUT are needed"));
+    if (!parsed)
+        return exit_usage;
+    const parsed_arguments& a = *parsed;
     QString error;
-    const QStringList value_options{
-        QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--column"), QStringLiteral("--keyword"),
-        QStringLiteral("--unit"), QStringLiteral("--x-format"), QStringLiteral("--y-format"),
-    };
-    if (!parse_arguments(arguments, value_options, a, error))
-        return usage_error(self, error);
-    if (a.positional.size() != 2)
-        return usage_error(self, QStringLiteral("INPUT and OUTPUT are needed"));
     const QString input = a.positional[0];
     const QString output = a.positional[1];
 
-    auto pick_format = [&](const char* option, const QString& file, std::optional<spectrum_format>& f) {
+    auto pick_format = [&](const char* option, const QString& file, bool input_file, format_row& f) {
         const QString key = QLatin1String(option);
         if (a.options.contains(key)) {
             f = format_from_name(a.options.value(key));
             if (!f)
                 error = QStringLiteral("unknown format \"%1\"").arg(a.options.value(key));
         } else {
-            f = format_from_extension(file);
+            f = input_file ? format_for_input(file) : format_from_extension(file);
             if (!f)
                 error = QStringLiteral("the extension of \"%1\" names no format; give %2").arg(file, key);
         }
-        return f.has_value();
+        return f != nullptr;
     };
-    std::optional<spectrum_format> from, to;
-    if (!pick_format("--from", input, from) || !pick_format("--to", output, to))
+    format_row from = nullptr, to = nullptr;
+    if (!pick_format("--from", input, true, from) || !pick_format("--to", output, false, to))
         return usage_error(self, error);
-    if (!is_export_format(*to))
-        return usage_error(self, QStringLiteral("%1 files are only read").arg(format_name(*to)));
+    if (!is_export_format(to))
+        return usage_error(self, QStringLiteral("%1 files are only read").arg(format_name(to)));
 
-    import_options options;
-    if (a.options.contains(QStringLiteral("--column"))) {
+    spectra::import_options options;
+    auto whole_number = [&](const char* option, int lowest, int& value) {
+        const QString key = QLatin1String(option);
+        if (!a.options.contains(key))
+            return true;
         int status = 0;
-        options.column = basics::text_to_int(a.options.value(QStringLiteral("--column")), status);
-        if (status != 0 || options.column < 1)
-            return usage_error(self, QStringLiteral("--column needs a whole number from 1"));
+        value = basics::text_to_int(a.options.value(key), status);
+        return status == 0 && value >= lowest;
+    };
+    int column = 0;
+    if (!whole_number("--column", 1, column))
+        return usage_error(self, QStringLiteral("--column needs a whole number from 1"));
+    if (column > 0)
+        options.column = column;
+    if (!whole_number("--spectrum", 0, options.spectrum))
+        return usage_error(self, QStringLiteral("--spectrum needs a whole number from 0"));
+    if (a.options.contains(QStringLiteral("--type")))
+        options.spectrum_type = a.options.value(QStringLiteral("--type"));
+    if (a.options.contains(QStringLiteral("--angle"))) {
+        int status = 0;
+        const long double angle = basics::text_to_real(a.options.value(QStringLiteral("--angle")), status);
+        if (status != 0 || !(angle >= 0))
+            return usage_error(self, QStringLiteral("--angle needs a number from 0"));
+        options.angle = float(angle);
     }
-    if (*from == spectrum_format::keyword_csv) {
+    if (needs_keyword(from)) {
         if (!a.options.contains(QStringLiteral("--keyword")))
             return usage_error(self, QStringLiteral("keyword-csv needs --keyword"));
         options.keyword = a.options.value(QStringLiteral("--keyword"));
@@ -106,9 +129,9 @@ int run(const QStringList& arguments)
     // A configuration file brings its own formats; the options still decide.
     const std::int16_t formats[4] = {s.x_export_width, s.x_export_decimals, s.y_export_width, s.y_export_decimals};
 
-    if (!import_spectrum(s, input, *from, options))
+    if (!import_spectrum(s, input, from, options))
         return exit_failed;
-    if (*from == spectrum_format::v98) {
+    if (from->whole_object) {
         if (a.options.contains(QStringLiteral("--x-format"))) {
             s.x_export_width = formats[0];
             s.x_export_decimals = formats[1];
@@ -121,7 +144,7 @@ int run(const QStringList& arguments)
     if (unit)
         set_unit_as_confirmed(s, *unit);
 
-    return write_spectrum(s, output, *to) ? exit_ok : exit_failed;
+    return write_spectrum(s, output, to) ? exit_ok : exit_failed;
 }
 
 }  // namespace

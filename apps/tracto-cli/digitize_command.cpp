@@ -94,18 +94,15 @@ bool read_region(const QString& text, QRect& region)
 int run(const QStringList& arguments)
 {
     const command& self = digitize_command();
-    parsed_arguments a;
-    QString error;
-    const QStringList value_options{
-        QStringLiteral("--p1"),     QStringLiteral("--p2"),       QStringLiteral("--p3"),
-        QStringLiteral("--background"), QStringLiteral("--region"), QStringLiteral("--points"),
-        QStringLiteral("--digits-x"), QStringLiteral("--digits-y"), QStringLiteral("--output"),
-    };
-    if (!parse_arguments(arguments, value_options, a, error))
-        return usage_error(self, error);
-    if (a.positional.size() != 1)
-        return usage_error(self, a.positional.isEmpty() ? QStringLiteral("no picture given")
-                                                        : QStringLiteral("only one picture can be given"));
+    const std::optional<parsed_arguments> parsed = command_arguments(
+        self, arguments,
+        {QStringLiteral("--p1"), QStringLiteral("--p2"), QStringLiteral("--p3"), QStringLiteral("--background"),
+         QStringLiteral("--region"), QStringLiteral("--points"), QStringLiteral("--digits-x"),
+         QStringLiteral("--digits-y"), QStringLiteral("--output")},
+        1, QStringLiteral("no picture given"), QStringLiteral("only one picture can be given"));
+    if (!parsed)
+        return exit_usage;
+    const parsed_arguments& a = *parsed;
 
     capture::digitize_request request;
     for (int i = 0; i < 3; ++i) {
@@ -138,6 +135,7 @@ int run(const QStringList& arguments)
             return usage_error(self, QStringLiteral("%1 needs a whole number").arg(key));
     }
 
+    QString error;
     request.picture = capture::read_picture(a.positional.first(), error);
     if (request.picture.isNull()) {
         print_error(error + QLatin1Char('\n'));

@@ -33,19 +33,18 @@ const QString usage_text = QStringLiteral(
 int run(const QStringList& arguments)
 {
     const command& self = formula_command();
-    parsed_arguments a;
-    QString error;
-    const QStringList value_options{QStringLiteral("--unit"),   QStringLiteral("--min"),
-                                    QStringLiteral("--max"),    QStringLiteral("--points"),
-                                    QStringLiteral("--input"),  QStringLiteral("--from")};
-    if (!parse_arguments(arguments, value_options, a, error))
-        return usage_error(self, error);
-    if (a.positional.size() != 2)
-        return usage_error(self, QStringLiteral("EXPR and OUTPUT are needed"));
+    const std::optional<parsed_arguments> parsed = command_arguments(
+        self, arguments,
+        {QStringLiteral("--unit"), QStringLiteral("--min"), QStringLiteral("--max"), QStringLiteral("--points"),
+         QStringLiteral("--input"), QStringLiteral("--from")},
+        2, QStringLiteral("EXPR and OUTPUT are needed"));
+    if (!parsed)
+        return exit_usage;
+    const parsed_arguments& a = *parsed;
     const QString expression = a.positional[0].toUpper();
     const QString output = a.positional[1];
     const auto out_format = format_from_extension(output);
-    if (!out_format || !is_export_format(*out_format))
+    if (!out_format || !is_export_format(out_format))
         return usage_error(self, QStringLiteral("the extension of \"%1\" names no format that is written").arg(output));
 
     std::optional<std::uint8_t> unit;
@@ -70,10 +69,10 @@ int run(const QStringList& arguments)
         const QString input = a.options.value(QStringLiteral("--input"));
         const auto in_format = a.options.contains(QStringLiteral("--from"))
                                    ? format_from_name(a.options.value(QStringLiteral("--from")))
-                                   : format_from_extension(input);
+                                   : format_for_input(input);
         if (!in_format)
             return usage_error(self, QStringLiteral("no input format for \"%1\"; give --from").arg(input));
-        if (!import_spectrum(s, input, *in_format, import_options{}))
+        if (!import_spectrum(s, input, in_format, {}))
             return exit_failed;
         if (unit)
             set_unit_as_confirmed(s, *unit);
@@ -106,7 +105,7 @@ int run(const QStringList& arguments)
     s.recalculate();
     if (!s.formula_tree)
         return exit_failed;  // the message of the formula error is on standard error
-    return write_spectrum(s, output, *out_format) ? exit_ok : exit_failed;
+    return write_spectrum(s, output, out_format) ? exit_ok : exit_failed;
 }
 
 }  // namespace

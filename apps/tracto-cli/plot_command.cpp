@@ -54,27 +54,26 @@ bool read_size(const QString& text, QSize& size)
 int run(const QStringList& arguments)
 {
     const command& self = plot_command();
-    parsed_arguments a;
-    QString error;
-    const QStringList value_options{QStringLiteral("--from"), QStringLiteral("--2d"), QStringLiteral("--size")};
-    if (!parse_arguments(arguments, value_options, a, error))
-        return usage_error(self, error);
-    if (a.positional.size() != 2)
-        return usage_error(self, QStringLiteral("INPUT and OUTPUT are needed"));
+    const std::optional<parsed_arguments> parsed =
+        command_arguments(self, arguments, {QStringLiteral("--from"), QStringLiteral("--2d"), QStringLiteral("--size")},
+                          2, QStringLiteral("INPUT and OUTPUT are needed"));
+    if (!parsed)
+        return exit_usage;
+    const parsed_arguments& a = *parsed;
     const QString input = a.positional[0];
     const QString output = a.positional[1];
 
-    std::optional<spectrum_format> from;
+    format_row from = nullptr;
     if (a.options.contains(QStringLiteral("--from"))) {
         from = format_from_name(a.options.value(QStringLiteral("--from")));
         if (!from)
             return usage_error(self, QStringLiteral("unknown format \"%1\"").arg(a.options.value(QStringLiteral("--from"))));
     } else {
-        from = format_from_extension(input);
+        from = format_for_input(input);
         if (!from)
             return usage_error(self, QStringLiteral("the extension of \"%1\" names no format; give --from").arg(input));
     }
-    if (*from == spectrum_format::keyword_csv)
+    if (needs_keyword(from))
         return usage_error(self, QStringLiteral("keyword-csv needs a keyword: convert the file first"));
 
     const QString kind = QFileInfo(output).suffix().toLower();
@@ -86,7 +85,7 @@ int run(const QStringList& arguments)
         return usage_error(self, QStringLiteral("--size needs WxH, each from 1 to %1").arg(max_side));
 
     spectra::nv_y_field s(QFileInfo(input).completeBaseName());
-    if (!import_spectrum(s, input, *from, import_options{}))
+    if (!import_spectrum(s, input, from, {}))
         return exit_failed;
     s.auto_scale_graphics();
 

@@ -4,30 +4,16 @@
 
 #include "basics/number_text.h"
 #include "basics/units.h"
-#include "objects/configuration.h"
 #include "platform/ui_services.h"
 #include "spectra/range_dialog_model.h"
 
-#include <QFileInfo>
+#include <QFile>
 
 #include <limits>
 
 namespace cli {
 
 namespace {
-
-struct format_entry {
-    spectrum_format format;
-    const char* name;
-};
-
-const format_entry format_table[] = {
-    {spectrum_format::std_format, "std"},   {spectrum_format::xy, "xy"},
-    {spectrum_format::xy_columns, "xy-columns"}, {spectrum_format::window_t, "window-t"},
-    {spectrum_format::window_rf, "window-rf"}, {spectrum_format::window_rb, "window-rb"},
-    {spectrum_format::keyword_csv, "keyword-csv"}, {spectrum_format::spc, "spc"},
-    {spectrum_format::pe, "pe"},            {spectrum_format::v98, "v98"},
-};
 
 // Answers the range dialog with a chosen unit and leaves everything else to the
 // non-interactive services.
@@ -47,81 +33,43 @@ private:
 
 }  // namespace
 
-std::optional<spectrum_format> format_from_name(const QString& name)
+format_row format_from_name(const QString& name) { return spectra::format_by_cli_name(name); }
+
+format_row format_from_extension(const QString& file_name) { return spectra::format_by_extension(file_name); }
+
+format_row format_for_input(const QString& file_name)
 {
-    for (const format_entry& e : format_table)
-        if (name == QLatin1String(e.name))
-            return e.format;
-    return std::nullopt;
+    QFile f(file_name);
+    if (f.open(QIODevice::ReadOnly))
+        if (format_row row = spectra::format_by_content(f.read(spectra::format_head_size)))
+            return row;
+    return format_from_extension(file_name);
 }
 
-QString format_name(spectrum_format f)
-{
-    for (const format_entry& e : format_table)
-        if (e.format == f)
-            return QString::fromLatin1(e.name);
-    return QString();
-}
+QString format_name(format_row f) { return f ? QString::fromLatin1(f->cli_name) : QString(); }
 
-std::optional<spectrum_format> format_from_extension(const QString& file_name)
-{
-    const QString ext = QFileInfo(file_name).suffix().toLower();
-    if (ext == QLatin1String("std"))
-        return spectrum_format::std_format;
-    if (ext == QLatin1String("xy") || ext == QLatin1String("txt") || ext == QLatin1String("csv"))
-        return spectrum_format::xy;
-    if (ext == QLatin1String("spc"))
-        return spectrum_format::spc;
-    if (ext == QLatin1String("sp"))
-        return spectrum_format::pe;
-    if (ext == QLatin1String("v98"))
-        return spectrum_format::v98;
-    return std::nullopt;
-}
+bool is_export_format(format_row f) { return f && f->writable(); }
 
-bool is_export_format(spectrum_format f)
-{
-    return f == spectrum_format::std_format || f == spectrum_format::xy || f == spectrum_format::spc
-           || f == spectrum_format::pe || f == spectrum_format::v98;
-}
+bool needs_keyword(format_row f) { return f && format_name(f) == QLatin1String("keyword-csv"); }
 
-bool import_spectrum(spectra::nv_generic_y_field& s, const QString& file_name, spectrum_format f,
-                     const import_options& options)
+bool import_spectrum(spectra::nv_generic_y_field& s, const QString& file_name, format_row f,
+                     const spectra::import_options& options)
 {
     using spectra::import_result;
-    if (f == spectrum_format::v98) {
-        if (objects::load_configuration_file(s, file_name))
-            return true;
-        print_error(QStringLiteral("The file \"%1\" cannot be read as a spectrum configuration.\n").arg(file_name));
-        return false;
-    }
-    const int column = options.column > 0 ? options.column : 1;
-    import_result r = import_result::unsupported;
-    switch (f) {
-    case spectrum_format::std_format:
-        r = options.column > 0 ? s.import_standard_file_column(file_name, options.column)
-                               : s.import_standard_file(file_name);
-        break;
-    case spectrum_format::xy: r = s.import_xy_file(file_name); break;
-    case spectrum_format::xy_columns: r = s.import_xy_file_columns(file_name, column); break;
-    case spectrum_format::window_t: r = s.import_window_text_file(file_name, 1); break;
-    case spectrum_format::window_rf: r = s.import_window_text_file(file_name, 2); break;
-    case spectrum_format::window_rb: r = s.import_window_text_file(file_name, 3); break;
-    case spectrum_format::keyword_csv: r = s.import_keyword_csv(file_name, options.keyword, column); break;
-    case spectrum_format::spc: r = s.import_spc(file_name); break;
-    case spectrum_format::pe: r = s.import_perkin_elmer(file_name); break;
-    case spectrum_format::v98: break;
-    }
+    const import_result r = f && f->import ? f->import(s, file_name, options) : import_result::unsupported;
     switch (r) {
     case import_result::ok: return true;
     case import_result::unreadable:
-        print_error(QStringLiteral("The file \"%1\" cannot be read.\n").arg(file_name));
+        if (f->whole_object)
+            print_error(QStringLiteral("The file \"%1\" cannot be read as a spectrum configuration.\n").arg(file_name));
+        else
+            print_error(QStringLiteral("The file \"%1\" cannot be read.\n").arg(file_name));
         return false;
     case import_result::unsupported:
         print_error(QStringLiteral("Reading the format %1 is not available in this build.\n").arg(format_name(f)));
         return false;
     case import_result::problem:
-        if (f == spectrum_format::keyword_csv)
+        if (needs_keyword(f))
             print_error(QStringLiteral("No data read from \"%1\" (is the keyword \"%2\" there, from the 30th line on?).\n")
                             .arg(file_name, options.keyword));
         else
@@ -150,20 +98,15 @@ void set_unit_as_confirmed(spectra::nv_generic_y_field& s, std::uint8_t unit)
     s.edit_range(1);
 }
 
-bool write_spectrum(spectra::nv_generic_y_field& s, const QString& file_name, spectrum_format f)
+bool write_spectrum(spectra::nv_generic_y_field& s, const QString& file_name, format_row f)
 {
-    switch (f) {
-    case spectrum_format::std_format: return s.export_standard_file_silent(file_name);
-    case spectrum_format::xy: return s.export_xy_file_silent(file_name);
-    case spectrum_format::spc: return s.export_spc(file_name);
-    case spectrum_format::pe: return s.export_perkin_elmer(file_name);
-    case spectrum_format::v98:
-        if (objects::save_configuration_file(s, file_name))
-            return true;
-        print_error(QStringLiteral("The file \"%1\" cannot be written.\n").arg(file_name));
+    if (!is_export_format(f))
         return false;
-    default: return false;
-    }
+    if (f->export_to(s, file_name, false))
+        return true;
+    if (f->whole_object)
+        print_error(QStringLiteral("The file \"%1\" cannot be written.\n").arg(file_name));
+    return false;
 }
 
 bool read_number_format(const QString& text, std::int16_t& width, std::int16_t& decimals)

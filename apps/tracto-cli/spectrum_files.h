@@ -1,7 +1,8 @@
 #pragma once
-// What convert and plot share: the spectrum file formats by name and by extension,
+// What convert and plot share: the spectrum file formats by name, content and extension,
 // reading a spectrum through the model's imports, and the unit and format options.
 
+#include "spectra/formats/spectrum_format_registry.h"
 #include "spectra/nv_generic_y_field.h"
 
 #include <QString>
@@ -11,26 +12,28 @@
 
 namespace cli {
 
-enum class spectrum_format { std_format, xy, xy_columns, window_t, window_rf, window_rb, keyword_csv, spc, pe, v98 };
+// A row of the spectrum format registry; null: no format.
+using format_row = const spectra::spectrum_format*;
 
-// "std", "xy", "xy-columns", "window-t", "window-rf", "window-rb", "keyword-csv", "spc",
-// "pe", "v98".
-std::optional<spectrum_format> format_from_name(const QString& name);
-// .std, .xy/.txt/.csv, .spc, .sp, .v98 (any case).
-std::optional<spectrum_format> format_from_extension(const QString& file_name);
-QString format_name(spectrum_format f);
+// By the registry's CLI names ("tracto-cli formats" lists them).
+format_row format_from_name(const QString& name);
+// By the registry's extension map (any case).
+format_row format_from_extension(const QString& file_name);
+// An input file's format without --from: the registry's content checks on its first
+// bytes decide first, then its extension.
+format_row format_for_input(const QString& file_name);
+QString format_name(format_row f);
 // The formats written by convert.
-bool is_export_format(spectrum_format f);
+bool is_export_format(format_row f);
+// keyword-csv: the table is found by --keyword.
+bool needs_keyword(format_row f);
 
-struct import_options {
-    int column = 0;  // 0: not given
-    QString keyword;
-};
-
-// Reads the file into the spectrum. On failure reports why on standard error (the
-// import's own messages are already there) and answers false.
-bool import_spectrum(spectra::nv_generic_y_field& s, const QString& file_name, spectrum_format f,
-                     const import_options& options);
+// Reads the file into the spectrum through the row's import operation, with the
+// options (column, spectrum number, type, angle, keyword) in place of the window's
+// questions. On failure reports why on standard error (the import's own messages are
+// already there) and answers false.
+bool import_spectrum(spectra::nv_generic_y_field& s, const QString& file_name, format_row f,
+                     const spectra::import_options& options);
 
 // A unit name as the range dialog's list has it ("1/cm", "nm", "eV", "micron", "THz",
 // "None") or as unit recognition reads it ("wavenumber", "nanometer", ...).
@@ -39,8 +42,9 @@ std::optional<std::uint8_t> unit_from_option(const QString& text);
 // mode, answered headless): the unit and the x axis texts change, the values stay.
 void set_unit_as_confirmed(spectra::nv_generic_y_field& s, std::uint8_t unit);
 
-// Writes the spectrum in an export format (std, xy, spc, pe, v98); false when it could not.
-bool write_spectrum(spectra::nv_generic_y_field& s, const QString& file_name, spectrum_format f);
+// Writes the spectrum in a written format, without the format dialogs; false when it
+// could not.
+bool write_spectrum(spectra::nv_generic_y_field& s, const QString& file_name, format_row f);
 
 // "W,D" with 16-bit integers.
 bool read_number_format(const QString& text, std::int16_t& width, std::int16_t& decimals);

@@ -3,6 +3,7 @@
 #include "basics/settings.h"
 
 #include <cmath>
+#include <limits>
 
 namespace basics {
 
@@ -16,6 +17,13 @@ void invert_matrix(matrix10& matrix, int n, double& determinant)
     for (int r = 1; r <= n; ++r)
         for (int c = 1; c <= n; ++c)
             a[n * (r - 1) + c - 1] = matrix(r, c);
+    // A pivot at the rounding level of the matrix's elements is what is left of an exact
+    // zero (rows that are dependent, e.g. collinear points, rarely cancel exactly), so it
+    // counts as vanishing too.
+    double largest = 0.0;
+    for (int i = 0; i < n * n; ++i)
+        largest = std::fmax(largest, std::fabs(a[i]));
+    const double negligible = n * std::numeric_limits<double>::epsilon() * largest;
     auto at = [&](int i, int j) -> double& { return a[(i - 1) + n * (j - 1)]; };
 
     double d = 1.0;
@@ -43,7 +51,7 @@ void invert_matrix(matrix10& matrix, int n, double& determinant)
                 at(j, k) = at(j, q[k]);
                 at(j, q[k]) = hold;
             }
-        if (std::fabs(pivot) < 1e-30) {
+        if (std::fabs(pivot) < 1e-30 || std::fabs(pivot) <= negligible) {
             singular = true;
             continue;
         }

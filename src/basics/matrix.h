@@ -10,8 +10,9 @@ struct matrix10 {
     double operator()(int row, int column) const { return m[row - 1][column - 1]; }
 };
 
-// On a pivot below 1e-30: determinant 0, "Matrix inversion: vanishing determinant!",
-// matrix unchanged.
+// On a pivot below 1e-30 or not above n * epsilon * the largest element's magnitude
+// (rounding level): determinant 0, "Matrix inversion: vanishing determinant!", matrix
+// unchanged.
 void invert_matrix(matrix10& matrix, int n, double& determinant);
 
 }  // namespace basics

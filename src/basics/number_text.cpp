@@ -199,14 +199,31 @@ long double text_to_real(const QString& text, int& status)
         status = i + 1;
         return 0;
     }
+    // strtold takes time linear in the digits, so even a huge digit string is cheap.
     const QByteArray ascii = text.mid(start).toLatin1();
     long double v = std::strtold(ascii.constData(), nullptr);
     if (!std::isfinite(v)) {
-        status = n;
+        status = start + 1;
         return 0;
     }
     status = 0;
     return v;
+}
+
+float text_to_float(const QString& text, int& status)
+{
+    const long double v = text_to_real(text, status);
+    if (status != 0)
+        return 0;
+    const float f = float(v);
+    if (!std::isfinite(f)) {
+        qsizetype start = 0;
+        while (start < text.size() && text[start] == QLatin1Char(' '))
+            ++start;
+        status = int(start) + 1;
+        return 0;
+    }
+    return f;
 }
 
 int text_to_int(const QString& text, int& status)
@@ -261,9 +278,9 @@ int text_to_int(const QString& text, int& status)
 float text_to_single(const QString& text, bool& ok)
 {
     int status = 0;
-    long double v = text_to_real(text, status);
+    const float v = text_to_float(text, status);
     ok = status == 0;
-    return ok ? float(v) : 0.0f;
+    return v;
 }
 
 }  // namespace basics

@@ -1,8 +1,32 @@
 #include "capture/calibration.h"
 
 #include "basics/number_text.h"
+#include "basics/settings.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace capture {
+
+namespace {
+
+// Reference points whose triangle is at most this many pixels high (the distance of one
+// point from the line through the other two) fix one direction of the map by less than the
+// error of placing a click (half a pixel either way, so 50 % and more); they count as
+// collinear. Points within 2 pixels of each other in x or in y are always this thin.
+constexpr double thinnest_triangle = 2.0;
+
+bool too_thin(const basics::matrix10& m)
+{
+    const double x1 = m(1, 2), y1 = m(1, 3), x2 = m(2, 2), y2 = m(2, 3), x3 = m(3, 2), y3 = m(3, 3);
+    const double twice_area = std::fabs((x2 - x1) * (y3 - y1) - (y2 - y1) * (x3 - x1));
+    const double longest =
+        std::max({std::hypot(x2 - x1, y2 - y1), std::hypot(x3 - x1, y3 - y1), std::hypot(x3 - x2, y3 - y2)});
+    // The smallest height is twice the area over the longest side.
+    return !(twice_area > thinnest_triangle * longest);
+}
+
+}  // namespace
 
 calibration_outcome compute_calibration(basics::matrix10& matrix,
                                         const std::array<QString, 6>& real_texts, calibration& c)
@@ -11,7 +35,10 @@ calibration_outcome compute_calibration(basics::matrix10& matrix,
         matrix(i, 1) = 1.0;
     basics::matrix10 b = matrix;
     double determinant = 0;
-    basics::invert_matrix(b, 3, determinant);
+    if (too_thin(matrix))
+        basics::framework_message(QStringLiteral("Matrix inversion: vanishing determinant!"));
+    else
+        basics::invert_matrix(b, 3, determinant);
 
     long double xr[3], yr[3];
     for (int i = 0; i < 3; ++i) {

@@ -22,7 +22,8 @@ struct calibration {
 enum class calibration_outcome {
     done,          // new coefficients
     not_a_number,  // a real coordinate did not convert; nothing said, coefficients kept
-    collinear      // the inversion reported a vanishing determinant; coefficients kept
+    collinear      // the inversion reported a vanishing determinant, or the points lie within
+                   // 2 pixels of a line (reported alike); coefficients kept
 };
 
 // Rows 1-3 of `matrix` hold [1, X_i, Y_i] of the reference points (column 1 is set here).

@@ -339,7 +339,7 @@ bool capture_model::export_data()
     spec.filter = QStringLiteral("xy-format (spreadsheet)|*.xy");
     spec.default_extension = QStringLiteral("xy");
     spec.overwrite_prompt = true;
-    const auto choice = ui::services().save_file(spec);
+    const auto choice = ui::choose_save_file(spec);
     if (!choice || choice->file_name.isEmpty())
         return false;
     return write_memo(choice->file_name);

@@ -1,5 +1,6 @@
 #include "capture/picture_files.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -54,6 +55,110 @@ QString patterns(const QStringList& suffixes)
     return p.join(QLatin1Char(';'));
 }
 
+quint32 little_endian(const QByteArray& d, qsizetype at, int bytes)
+{
+    quint32 v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | quint8(d[at + i]);
+    return v;
+}
+
+// A Windows bitmap's pixels end where its header says: rows of whole 32-bit words, the
+// last one possibly without its padding; compressed pixels take the header's image size.
+// Qt's reader leaves the rows that are not in the file as they were allocated.
+bool bitmap_complete(const QByteArray& head, qint64 file_size)
+{
+    if (head.size() < 26 || !head.startsWith("BM"))
+        return true;  // not a bitmap with a file header: nothing to compare
+    const qint64 pixels_at = little_endian(head, 10, 4);
+    const quint32 header_size = little_endian(head, 14, 4);
+    qint64 width = 0, height = 0, bits = 0, compression = 0, image_size = 0;
+    if (header_size == 12) {
+        width = little_endian(head, 18, 2);
+        height = little_endian(head, 20, 2);
+        bits = little_endian(head, 24, 2);
+    } else if (header_size >= 40 && head.size() >= 38) {
+        width = qint32(little_endian(head, 18, 4));
+        height = qint32(little_endian(head, 22, 4));
+        bits = little_endian(head, 28, 2);
+        compression = little_endian(head, 30, 4);
+        image_size = little_endian(head, 34, 4);
+    } else {
+        return true;
+    }
+    width = qAbs(width);
+    height = qAbs(height);
+    if (width == 0 || height == 0)
+        return true;
+    const bool plain_rows = compression == 0 || compression == 3 || compression == 6;
+    if (!plain_rows)
+        return pixels_at + image_size <= file_size;
+    const qint64 row_bits = width * bits;
+    const qint64 stride = (row_bits + 31) / 32 * 4;
+    return pixels_at + stride * (height - 1) + (row_bits + 7) / 8 <= file_size;
+}
+
+// A JPEG file is whole when its end-of-image marker is reached by walking its segments
+// (a thumbnail's marker inside an APP segment is skipped with the segment). libjpeg only
+// warns about a cut file and fills the missing part.
+bool jpeg_complete(const QByteArray& d)
+{
+    const qsizetype n = d.size();
+    if (n < 2 || quint8(d[0]) != 0xFF || quint8(d[1]) != 0xD8)
+        return true;  // not a JPEG stream: nothing to walk
+    qsizetype i = 2;
+    while (i < n) {
+        while (i < n && quint8(d[i]) != 0xFF)  // stray bytes: libjpeg skips them too
+            ++i;
+        while (i < n && quint8(d[i]) == 0xFF)
+            ++i;
+        if (i >= n)
+            return false;
+        const quint8 marker = quint8(d[i++]);
+        if (marker == 0xD9)
+            return true;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue;
+        if (i + 2 > n)
+            return false;
+        const qsizetype length = (quint8(d[i]) << 8) | quint8(d[i + 1]);
+        if (length < 2)
+            return false;
+        i += length;
+        if (i > n)
+            return false;
+        if (marker != 0xDA)
+            continue;
+        // Entropy-coded data runs to the next marker other than a stuffed zero or a restart.
+        for (; i + 1 < n; ++i) {
+            if (quint8(d[i]) != 0xFF)
+                continue;
+            const quint8 next = quint8(d[i + 1]);
+            if (next != 0x00 && !(next >= 0xD0 && next <= 0xD7))
+                break;
+            ++i;
+        }
+    }
+    return false;
+}
+
+// False when the file holds less of the picture than the decoder made of it. The file's
+// own signature decides, whatever its name or the decoder says.
+bool whole_picture(const QString& file_name)
+{
+    QFile file(file_name);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(64);
+    if (head.startsWith("BM"))
+        return bitmap_complete(head, file.size());
+    if (head.startsWith("\xFF\xD8")) {
+        file.seek(0);
+        return jpeg_complete(file.readAll());
+    }
+    return true;
+}
+
 }  // namespace
 
 QString picture_open_filter()
@@ -86,6 +191,11 @@ QImage read_picture(const QString& file_name, QString& error)
     if (!reader.read(&image) || image.isNull()) {
         error = QStringLiteral("The picture \"%1\" cannot be read: %2.")
                     .arg(QFileInfo(file_name).absoluteFilePath(), reader.errorString());
+        return QImage();
+    }
+    if (!whole_picture(file_name)) {
+        error = QStringLiteral("The picture \"%1\" cannot be read: the file ends before the end of the picture.")
+                    .arg(QFileInfo(file_name).absoluteFilePath());
         return QImage();
     }
     return image;

@@ -14,6 +14,7 @@ QString picture_open_filter();
 bool is_picture_file_name(const QString& file_name);
 
 // Reads a picture; on failure returns a null image and a message for the user in `error`.
+// A bitmap or JPEG file that is cut short is refused, not completed with made-up pixels.
 QImage read_picture(const QString& file_name, QString& error);
 
 // The form the capture works on: 32-bit RGB. Transparent parts are shown over white,

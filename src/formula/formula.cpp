@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <random>
 #include <utility>
@@ -324,13 +325,6 @@ enum class formula_tree::op : std::uint8_t {
 
 using operand = operand_source;
 
-formula_tree::formula_tree(std::unique_ptr<formula_node> root) : root_(std::move(root))
-{
-    compile(*root_, 0);
-    if (stack_size_ > 32)
-        deep_stack_.resize(std::size_t(stack_size_));
-}
-
 void formula_tree::append(op code, int height, operand source, long double value,
                           function_id f)
 {
@@ -520,94 +514,341 @@ long double evaluate_formula(const formula_tree* tree, long double x, long doubl
     return base[0];
 }
 
+// The grid program. Each step is one pass over a block of points that computes
+//     v = A op B;  v = -v;  v = f(v);  v = v op C
+// (every stage optional, A possibly negated) and stores v in a slot of the block or,
+// rounded to float, in the result. A, B and C are constants, X, Y or slots written by
+// earlier steps. Whole subexpressions such as SIN(X/100) run in one pass, so their
+// intermediate values stay in a register: storing an 80-bit value costs more than an
+// addition. Every operation is the one the single evaluation performs on the same
+// operands in the same order, so the values agree bit for bit; the steps of a
+// subexpression may run in another order, which is why formulas with random draws
+// and evaluations with an error hook do not come here.
+enum class step_op : std::uint8_t {
+    none,
+    add, subtract, multiply,
+    divide,    // checked: the divisor may be (nearly) zero
+    quotient,  // by a constant divisor that cannot be
+    power,
+    // the operand on the left: w op v
+    add_to, subtract_from, multiply_into, divide_into, power_of,
+};
+
+enum class step_source : std::uint8_t { constant, slot, x, y };
+
+struct step_operand {
+    step_source source = step_source::constant;
+    int slot = 0;
+    long double value = 0;
+};
+
+struct block_step {
+    step_operand a, b, c;
+    step_op first = step_op::none, second = step_op::none;
+    function_id function = function_id::none;
+    bool negate_a = false, negate = false;
+    int target = -1;  // slot, or -1: the result
+};
+
+struct block_program {
+    std::vector<block_step> steps;
+    int slot_count = 0;
+};
+
 namespace {
-constexpr int block = 64;  // points evaluated together, one instruction at a time
+
+// Builds the grid program from the tree. A pending step is extended by the node's
+// parents while they fit its stages in order; otherwise it is written to a slot.
+// Slots follow the nesting depth: a node's steps use its depth and above.
+class block_compiler {
+public:
+    explicit block_compiler(const formula_node& root)
+    {
+        pending p = compile(root, 0);
+        p.s.target = -1;
+        program.steps.push_back(p.s);
+    }
+
+    block_program program;
+
+private:
+    struct pending {
+        block_step s;
+        int stage = 0;  // 0: A only; 1: first operation; 2: negation; 3: function; 4: second
+    };
+
+    static pending leaf(step_source source, long double value = 0, int slot = 0)
+    {
+        pending p;
+        p.s.a = {source, slot, value};
+        return p;
+    }
+
+    static bool plain(const pending& p) { return p.stage == 0 && !p.s.negate_a; }
+    static bool constant(const pending& p)
+    {
+        return plain(p) && p.s.a.source == step_source::constant;
+    }
+
+    static int highest_slot(const pending& p)
+    {
+        int h = -1;
+        for (const step_operand* o : {&p.s.a, &p.s.b, &p.s.c})
+            if (o->source == step_source::slot)
+                h = std::max(h, o->slot);
+        return h;
+    }
+
+    pending materialize(pending p, int slot)
+    {
+        p.s.target = slot;
+        program.steps.push_back(p.s);
+        program.slot_count = std::max(program.slot_count, slot + 1);
+        return leaf(step_source::slot, 0, slot);
+    }
+
+    // v op w, w being a plain operand on the right.
+    static step_op right_operation(char op, const pending& w)
+    {
+        switch (op) {
+        case '+': return step_op::add;
+        case '-': return step_op::subtract;
+        case '*': return step_op::multiply;
+        case '/':
+            return constant(w) && std::fabs(w.s.a.value) > tiny_divisor ? step_op::quotient
+                                                                        : step_op::divide;
+        default: return step_op::power;
+        }
+    }
+
+    // w op v, w being a plain operand on the left.
+    static step_op left_operation(char op)
+    {
+        switch (op) {
+        case '+': return step_op::add_to;
+        case '-': return step_op::subtract_from;
+        case '*': return step_op::multiply_into;
+        case '/': return step_op::divide_into;
+        default: return step_op::power_of;
+        }
+    }
+
+    static pending first(pending p, step_op code, const pending& operand)
+    {
+        p.s.first = code;
+        p.s.b = operand.s.a;
+        p.stage = 1;
+        return p;
+    }
+
+    static pending second(pending p, step_op code, const pending& operand)
+    {
+        p.s.second = code;
+        p.s.c = operand.s.a;
+        p.stage = 4;
+        return p;
+    }
+
+    pending compile(const formula_node& n, int depth)
+    {
+        switch (n.kind) {
+        case node_kind::number: return leaf(step_source::constant, n.constant);
+        case node_kind::variable_x: return leaf(step_source::x);
+        case node_kind::variable_y: return leaf(step_source::y);
+        case node_kind::negation: {
+            pending p = compile(*n.left, depth);
+            if (constant(p)) {
+                p.s.a.value = -p.s.a.value;
+                return p;
+            }
+            if (p.stage == 0) {
+                p.s.negate_a = !p.s.negate_a;
+                return p;
+            }
+            if (p.stage <= 2) {
+                p.s.negate = !p.s.negate;
+                p.stage = 2;
+                return p;
+            }
+            p = materialize(p, depth);
+            p.s.negate_a = true;
+            return p;
+        }
+        case node_kind::function_call: {
+            pending p = compile(*n.right, depth);
+            if (n.function == function_id::none)
+                return p;
+            if (p.stage > 2)
+                p = materialize(p, depth);
+            p.s.function = n.function;
+            p.stage = 3;
+            return p;
+        }
+        case node_kind::binary_operator: return binary(n, depth);
+        default: return leaf(step_source::constant);  // Z, REA, IMA and the globals are 0
+        }
+    }
+
+    pending binary(const formula_node& n, int depth)
+    {
+        pending l = compile(*n.left, depth);
+        if (highest_slot(l) > depth)  // the right operand's steps will write there
+            l = materialize(l, depth);
+        pending r = compile(*n.right, depth + 1);
+        const char op = n.op;
+        if (constant(l) && constant(r) && op != '^') {
+            const long double a = l.s.a.value, b = r.s.a.value;
+            if (op == '+')
+                return leaf(step_source::constant, a + b);
+            if (op == '-')
+                return leaf(step_source::constant, a - b);
+            if (op == '*')
+                return leaf(step_source::constant, a * b);
+            if (std::fabs(b) > tiny_divisor)
+                return leaf(step_source::constant, a / b);
+        }
+        if (l.stage == 0 && plain(r))
+            return first(l, right_operation(op, r), r);
+        if (r.stage == 0 && plain(l))
+            return first(r, left_operation(op), l);
+        if (l.stage < 4 && plain(r))
+            return second(l, right_operation(op, r), r);
+        if (r.stage < 4 && plain(l))
+            return second(r, left_operation(op), l);
+        r = materialize(r, depth + 1);
+        if (l.stage == 0)
+            return first(l, right_operation(op, r), r);
+        if (l.stage < 4)
+            return second(l, right_operation(op, r), r);
+        return first(materialize(l, depth), right_operation(op, r), r);
+    }
+};
+
+constexpr int block = 256;  // points per pass
+
+// Where a pass reads an operand: 80-bit values (a slot, or a constant read with the
+// index mask 0) or the points' floats.
+struct source_view {
+    const long double* values;
+    const float* points;
+    int mask;
+};
+
+template <bool Points>
+inline long double read(const source_view& s, int i)
+{
+    if constexpr (Points)
+        return s.points[i];
+    else
+        return s.values[i & s.mask];
 }
 
-// Runs the program over n <= block points at once, Z, REA and IMA being 0; each stack
-// slot holds a block of values, and the results end in the first. A push and the
-// instructions behind it that change only the top value run as one pass over the
-// points, the value staying in a register; stack operations run as passes of their
-// own. Independent points let the processor overlap the long dependency chains of
-// the functions.
-void formula_tree::evaluate_block(const long double* x, const long double* y,
-                                  long double* stack, int n) const
+inline long double operate(step_op code, long double v, long double w)
 {
-    long double* top = stack;  // next free slot
-    const instruction* const begin = program_.data();
-    const instruction* const end = begin + program_.size();
-    for (const instruction* in = begin; in != end;) {
-        const op code = in->code;
-        if (code >= op::add && code <= op::power) {
-            top -= block;
-            const long double* right = top;   // for "/" the dividend
-            long double* left = top - block;  // for "/" the divisor
-            switch (code) {
-            case op::add:
-                for (int i = 0; i < n; ++i)
-                    left[i] = left[i] + right[i];
-                break;
-            case op::subtract:
-                for (int i = 0; i < n; ++i)
-                    left[i] = left[i] - right[i];
-                break;
-            case op::multiply:
-                for (int i = 0; i < n; ++i)
-                    left[i] = left[i] * right[i];
-                break;
-            case op::divide:
-                for (int i = 0; i < n; ++i)
-                    left[i] = divide(right[i], left[i]);
-                break;
-            default:
-                for (int i = 0; i < n; ++i)
-                    left[i] = power(left[i], right[i]);
-                break;
-            }
-            ++in;
-            continue;
-        }
-        const bool push = code == op::push;
-        const instruction* const first = push ? in + 1 : in;
-        const instruction* last = first;
-        while (last != end && last->code >= op::negate)
-            ++last;
-        long double* const target = push ? top : top - block;
-        for (int i = 0; i < n; ++i) {
-            auto read = [&](const instruction& k) {
-                switch (k.source) {
-                case operand::x: return x[i];
-                case operand::y: return y[i];
-                case operand::constant: return k.value;
-                default: return 0.0L;
-                }
-            };
-            long double v = push ? read(*in) : target[i];
-            for (const instruction* k = first; k != last; ++k) {
-                switch (k->code) {
-                case op::negate: v = -v; break;
-                case op::add_with: v = v + read(*k); break;
-                case op::multiply_with: v = v * read(*k); break;
-                case op::subtract_with:
-                case op::divide_with:
-                case op::power_with:
-                case op::subtract_from:
-                case op::divide_into:
-                case op::power_of: v = fused(k->code, v, read(*k)); break;
-                case op::sin: v = sin_ext(v); break;
-                case op::cos: v = cos_ext(v); break;
-                case op::exp: v = checked_exp(v); break;
-                case op::function: v = function_value(k->function, v); break;
-                default: break;
-                }
-            }
-            target[i] = v;
-        }
-        if (push)
-            top += block;
-        in = last;
+    switch (code) {
+    case step_op::none: return v;
+    case step_op::add: return v + w;
+    case step_op::subtract: return v - w;
+    case step_op::multiply: return v * w;
+    case step_op::divide: return divide(v, w);
+    case step_op::quotient: return v / w;
+    case step_op::power: return power(v, w);
+    case step_op::add_to: return w + v;
+    case step_op::subtract_from: return w - v;
+    case step_op::multiply_into: return w * v;
+    case step_op::divide_into: return divide(w, v);
+    case step_op::power_of: return power(w, v);
+    }
+    return v;
+}
+
+// One pass over n points. The function and the kinds of the operands are compiled
+// into the loop; what remains to choose per point are well-predicted branches.
+template <function_id F, bool PointsA, bool PointsB, bool PointsC>
+void run_pass(const block_step& s, const source_view (&in)[3], long double* slot, float* result,
+              int n)
+{
+    for (int i = 0; i < n; ++i) {
+        long double v = read<PointsA>(in[0], i);
+        if (s.negate_a)
+            v = -v;
+        v = operate(s.first, v, read<PointsB>(in[1], i));
+        if (s.negate)
+            v = -v;
+        if constexpr (F == function_id::sin)
+            v = sin_ext(v);
+        else if constexpr (F == function_id::cos)
+            v = cos_ext(v);
+        else if constexpr (F == function_id::exp)
+            v = checked_exp(v);
+        else if constexpr (F != function_id::none)
+            v = function_value(s.function, v);
+        v = operate(s.second, v, read<PointsC>(in[2], i));
+        if (slot)
+            slot[i] = v;
+        else
+            result[i] = float(v);
     }
 }
+
+using pass_runner = void (*)(const block_step&, const source_view (&)[3], long double*, float*,
+                             int);
+
+template <function_id F, std::size_t... Shape>
+constexpr std::array<pass_runner, 8> runners_of(std::index_sequence<Shape...>)
+{
+    return {&run_pass<F, (Shape & 4) != 0, (Shape & 2) != 0, (Shape & 1) != 0>...};
+}
+
+template <function_id F>
+constexpr std::array<pass_runner, 8> runners = runners_of<F>(std::make_index_sequence<8>());
+
+bool from_points(const step_operand& o)
+{
+    return o.source == step_source::x || o.source == step_source::y;
+}
+
+pass_runner runner_of(const block_step& s)
+{
+    const std::size_t shape =
+        (from_points(s.a) ? 4u : 0u) | (from_points(s.b) ? 2u : 0u) | (from_points(s.c) ? 1u : 0u);
+    switch (s.function) {
+    case function_id::none: return runners<function_id::none>[shape];
+    case function_id::sin: return runners<function_id::sin>[shape];
+    case function_id::cos: return runners<function_id::cos>[shape];
+    case function_id::exp: return runners<function_id::exp>[shape];
+    default: return runners<function_id::abs>[shape];  // any other, by its code
+    }
+}
+
+void run_step(const block_step& s, pass_runner run, long double* stack, const float* x,
+              const float* y, float* result, int n)
+{
+    auto view = [&](const step_operand& o) {
+        switch (o.source) {
+        case step_source::slot:
+            return source_view{stack + std::size_t(o.slot) * block, nullptr, -1};
+        case step_source::x: return source_view{nullptr, x, 0};
+        case step_source::y: return source_view{nullptr, y, 0};
+        default: return source_view{&o.value, nullptr, 0};
+        }
+    };
+    const source_view in[3] = {view(s.a), view(s.b), view(s.c)};
+    long double* const slot = s.target < 0 ? nullptr : stack + std::size_t(s.target) * block;
+    run(s, in, slot, result, n);
+}
+
+}  // namespace
+
+formula_tree::formula_tree(std::unique_ptr<formula_node> root) : root_(std::move(root))
+{
+    compile(*root_, 0);
+    if (stack_size_ > 32)
+        deep_stack_.resize(std::size_t(stack_size_));
+    blocks_ = std::make_unique<const block_program>(block_compiler(*root_).program);
+}
+
+formula_tree::~formula_tree() = default;
 
 void evaluate_formula_points(const formula_tree* tree, std::span<const float> x,
                              std::span<const float> y, std::span<float> result)
@@ -619,17 +860,16 @@ void evaluate_formula_points(const formula_tree* tree, std::span<const float> x,
             result[i] = float(evaluate_formula(tree, x[i], y[i], 0, 0, 0));
         return;
     }
-    std::vector<long double> stack(std::size_t(tree->stack_size_) * block);
-    long double xs[block], ys[block];
+    const block_program& program = *tree->blocks_;
+    std::vector<pass_runner> runners;
+    for (const block_step& s : program.steps)
+        runners.push_back(runner_of(s));
+    std::vector<long double> stack(std::size_t(program.slot_count) * block);
     for (std::size_t start = 0; start < n; start += block) {
         const int m = int(std::min<std::size_t>(block, n - start));
-        for (int i = 0; i < m; ++i) {
-            xs[i] = x[start + std::size_t(i)];
-            ys[i] = y[start + std::size_t(i)];
-        }
-        tree->evaluate_block(xs, ys, stack.data(), m);
-        for (int i = 0; i < m; ++i)
-            result[start + std::size_t(i)] = float(stack[std::size_t(i)]);
+        for (std::size_t k = 0; k < runners.size(); ++k)
+            run_step(program.steps[k], runners[k], stack.data(), x.data() + start,
+                     y.data() + start, result.data() + start, m);
     }
 }
 

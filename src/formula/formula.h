@@ -58,9 +58,13 @@ struct formula_node {
 // Where an instruction of a compiled formula takes its operand from.
 enum class operand_source : std::uint8_t { constant, x, y, z, rea, ima };
 
-// A parsed formula: the tree and a flat program compiled from it for evaluation.
+struct block_program;
+
+// A parsed formula: the tree and two flat programs compiled from it, one for single
+// evaluations and one for whole grids.
 class formula_tree {
 public:
+    ~formula_tree();
     const formula_node& root() const { return *root_; }
 
 private:
@@ -83,8 +87,6 @@ private:
     void compile(const formula_node& n, int height);
     void append(op code, int height, operand source = {}, long double value = 0,
                 function_id f = function_id::none);
-    void evaluate_block(const long double* x, const long double* y, long double* stack,
-                        int n) const;
 
     std::unique_ptr<formula_node> root_;
     std::vector<instruction> program_;
@@ -92,6 +94,8 @@ private:
     bool draws_random_ = false;  // RND or GAUSS: their draws follow the point order
     // Evaluation stack for unusually deep formulas (evaluation is single-threaded).
     mutable std::vector<long double> deep_stack_;
+    // The grid program: passes over blocks of points.
+    std::unique_ptr<const block_program> blocks_;
 };
 
 using formula_tree_ptr = std::unique_ptr<formula_tree>;
@@ -112,7 +116,8 @@ inline long double evaluate_formula(const formula_tree_ptr& tree, long double x,
 // The loop of a grid recalculation: result[i] = evaluate_formula(tree, x[i], y[i]) rounded
 // to float, for i below the shortest of the three lengths. Same values as the single
 // calls (random draws and error texts in the same order), but faster on long grids:
-// points without random functions are evaluated in blocks. result may be y itself.
+// points without random functions are evaluated in blocks, one pass of the grid
+// program at a time. result may be x or y itself.
 void evaluate_formula_points(const formula_tree* tree, std::span<const float> x,
                              std::span<const float> y, std::span<float> result);
 inline void evaluate_formula_points(const formula_tree_ptr& tree, std::span<const float> x,

@@ -171,7 +171,7 @@ void plot_parameter_dialog_model::Save_buttonClick()
     ui::file_dialog_spec spec;
     spec.filter = save_filter;
     spec.default_extension = QStringLiteral("2d");
-    const auto choice = ui::services().save_file(spec);
+    const auto choice = ui::choose_save_file(spec);
     if (!choice)
         return;
     xy_plotparameter_object p;

@@ -18,14 +18,7 @@ namespace objects {
 
 namespace {
 
-// Busy cursor for the lifetime of a scope.
-class busy_cursor {
-public:
-    busy_cursor() { ui::services().set_busy(true); }
-    ~busy_cursor() { ui::services().set_busy(false); }
-    busy_cursor(const busy_cursor&) = delete;
-    busy_cursor& operator=(const busy_cursor&) = delete;
-};
+using ui::busy_cursor;
 
 // A name for the local copy in the user's data folder (created when missing); empty
 // when there is no such folder.

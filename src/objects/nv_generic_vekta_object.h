@@ -9,6 +9,7 @@
 #include "basics/colours.h"
 #include "graphics/drawing_device.h"
 #include "objects/object_window.h"
+#include "objects/view_moves.h"
 
 #include <QString>
 #include <QStringList>
@@ -62,7 +63,7 @@ struct function_result {
     int value = 0;
 };
 
-class nv_generic_vekta_object {
+class nv_generic_vekta_object : public view_moves {
 public:
     // Window class the core shows itself in.
     static constexpr const char* core_window_kind = "Tv_generic_vekta_object";
@@ -112,14 +113,8 @@ public:
     // Draws the object's page on the current drawing target; canvas is its device.
     virtual void do_plot(graphics::drawing_device& canvas);
     virtual void print();
-    virtual void move_graphic_view_up() {}
-    virtual void move_graphic_view_down() {}
-    virtual void move_graphic_view_left() {}
-    virtual void move_graphic_view_right() {}
-    virtual void move_graphic_view_left_up() {}
-    virtual void move_graphic_view_left_down() {}
-    virtual void move_graphic_view_right_up() {}
-    virtual void move_graphic_view_right_down() {}
+    // Objects without a graphic view leave it.
+    void pan(int, int) override {}
     virtual void auto_scale_graphics() {}
     virtual void key_zoom() {}
     virtual void key_dezoom() {}

@@ -291,6 +291,62 @@ QString platform_services::desktop_exec_argument(const QString& argument)
     return out + QLatin1Char('"');
 }
 
+QStringList platform_services::windows_arguments(const QString& text)
+{
+    QStringList arguments;
+    QString current;
+    bool started = false;
+    int quotes = 0;  // 1 inside a quoted group
+    const int n = int(text.size());
+    for (int i = 0; i < n;) {
+        const QChar c = text[i];
+        if ((c == QLatin1Char(' ') || c == QLatin1Char('\t')) && quotes == 0) {
+            if (started)
+                arguments << current;
+            current.clear();
+            started = false;
+            ++i;
+            continue;
+        }
+        started = true;
+        if (c == QLatin1Char('\\')) {
+            int backslashes = 0;
+            while (i < n && text[i] == QLatin1Char('\\')) {
+                ++backslashes;
+                ++i;
+            }
+            if (i < n && text[i] == QLatin1Char('"')) {
+                current += QString(backslashes / 2, QLatin1Char('\\'));
+                if (backslashes % 2 == 1) {
+                    current += QLatin1Char('"');
+                    ++i;
+                }
+            } else {
+                current += QString(backslashes, QLatin1Char('\\'));
+            }
+            continue;
+        }
+        if (c != QLatin1Char('"')) {
+            current += c;
+            ++i;
+            continue;
+        }
+        // A run of quotes counts on from the group state (1 inside a group): every third
+        // count is a literal quote and leaves the group, so "" inside a group is a quote.
+        ++quotes;
+        for (++i; i < n && text[i] == QLatin1Char('"'); ++i)
+            if (++quotes == 3) {
+                current += QLatin1Char('"');
+                quotes = 0;
+            }
+        if (quotes == 2)
+            quotes = 0;
+    }
+    if (started)
+        arguments << current;
+    return arguments;
+}
+
 QString platform_services::shortcut_file_base(const QString& name, const QString& target)
 {
     QString base;
@@ -366,18 +422,21 @@ bool platform_services::register_file_type(const file_type_registration& r)
     if (!write_replacing(packages + QLatin1Char('/') + id + QStringLiteral(".xml"), xml.toUtf8(), plain_file))
         return false;
 
-    // The argument text is one argument; "%1" in it is the file, and text around it
-    // becomes arguments of its own (a field code cannot sit inside a quoted argument).
+    // The argument text is split as Windows splits a command line; an argument "%1" is the
+    // file, and text around a "%1" becomes arguments of its own (a field code cannot sit
+    // inside a quoted argument).
     QString exec = desktop_exec_argument(QFileInfo(r.program).absoluteFilePath());
-    const QString arguments = r.arguments.trimmed();
-    if (!arguments.isEmpty()) {
-        const int at = arguments.indexOf(QStringLiteral("%1"));
-        const QString before = at < 0 ? arguments : arguments.left(at).trimmed();
-        const QString after = at < 0 ? QString() : QString(arguments.mid(at + 2)).remove(QStringLiteral("%1")).trimmed();
+    for (const QString& argument : windows_arguments(r.arguments)) {
+        const int at = int(argument.indexOf(QStringLiteral("%1")));
+        if (at < 0) {
+            exec += QLatin1Char(' ') + desktop_exec_argument(argument);
+            continue;
+        }
+        const QString before = argument.left(at);
+        const QString after = QString(argument.mid(at + 2)).remove(QStringLiteral("%1"));
         if (!before.isEmpty())
             exec += QLatin1Char(' ') + desktop_exec_argument(before);
-        if (at >= 0)
-            exec += QStringLiteral(" %f");
+        exec += QStringLiteral(" %f");
         if (!after.isEmpty())
             exec += QLatin1Char(' ') + desktop_exec_argument(after);
     }

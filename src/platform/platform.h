@@ -75,7 +75,7 @@ public:
         QString type_name;     // e.g. "Tracto.Configuration"
         QString description;   // e.g. "Tracto configuration"
         QString program;       // full path of the program
-        QString arguments;     // one argument; "%1" stands for the file
+        QString arguments;     // Windows command-line text; "%1" stands for the file
         int icon_index = 0;
     };
     virtual bool register_file_type(const file_type_registration& r);
@@ -90,6 +90,11 @@ public:
     // argument of an Exec line (always quoted, "%" doubled), before string escaping.
     static QString desktop_string(const QString& text);
     static QString desktop_exec_argument(const QString& argument);
+    // Splits Windows command-line text into arguments as CommandLineToArgvW does: blanks
+    // separate, double quotes group and are removed, 2n backslashes before a quote give n
+    // and the quote acts, 2n + 1 give n and a literal quote, and a quote that follows the
+    // closing quote of a group is a literal one.
+    static QStringList windows_arguments(const QString& text);
     // The file name (without ".desktop") a shortcut named name gets; never a path.
     static QString shortcut_file_base(const QString& name, const QString& target);
 

@@ -22,7 +22,84 @@ QString answer_name(answer a)
     }
     return {};
 }
+
+// The extensions of each entry of a designed filter ("Text|*.txt;*.asc|All files|*.*"),
+// without the point; an entry that takes any file has an empty one.
+QList<QStringList> filter_extensions(const QString& designed_filter)
+{
+    const QStringList parts = designed_filter.split(QLatin1Char('|'));
+    QList<QStringList> entries;
+    for (qsizetype i = 1; i < parts.size(); i += 2) {
+        QStringList extensions;
+        for (QString pattern : parts[i].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            pattern = pattern.trimmed();
+            if (pattern == QLatin1String("*") || pattern == QLatin1String("*.*"))
+                extensions << QString();
+            else if (pattern.startsWith(QLatin1String("*.")))
+                extensions << pattern.mid(2);
+        }
+        entries << extensions;
+    }
+    return entries;
+}
+
+QString bare_extension(QString e)
+{
+    if (e.startsWith(QLatin1String("*.")))
+        return e.mid(2);
+    if (e.startsWith(QLatin1Char('.')))
+        return e.mid(1);
+    return e;
+}
 }  // namespace
+
+QString save_extension(const file_dialog_spec& spec, int filter_index)
+{
+    const QList<QStringList> entries = filter_extensions(spec.filter);
+    if (filter_index >= 1 && filter_index <= entries.size()) {
+        const QStringList& own = entries[filter_index - 1];
+        if (!own.isEmpty() && !own.front().isEmpty())
+            return own.front();
+    }
+    return bare_extension(spec.default_extension);
+}
+
+file_choice resolve_save_choice(const file_dialog_spec& spec, const file_choice& typed)
+{
+    file_choice out = typed;
+    const qsizetype name_start = typed.file_name.lastIndexOf(QLatin1Char('/')) + 1;
+    if (name_start >= typed.file_name.size())
+        return out;  // no name, only a folder
+    const qsizetype dot = typed.file_name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot >= name_start ? typed.file_name.mid(dot + 1) : QString();
+    if (extension.isEmpty()) {
+        const QString appended = save_extension(spec, typed.filter_index);
+        if (!appended.isEmpty())
+            out.file_name += (dot == typed.file_name.size() - 1 ? QString() : QStringLiteral(".")) + appended;
+        return out;
+    }
+    const QList<QStringList> entries = filter_extensions(spec.filter);
+    const auto takes = [&](int index) {
+        return index >= 1 && index <= entries.size() &&
+               entries[index - 1].contains(extension, Qt::CaseInsensitive);
+    };
+    if (takes(typed.filter_index))
+        return out;
+    for (int index = 1; index <= entries.size(); ++index)
+        if (takes(index)) {
+            out.filter_index = index;
+            break;
+        }
+    return out;
+}
+
+std::optional<file_choice> choose_save_file(const file_dialog_spec& spec)
+{
+    std::optional<file_choice> choice = services().save_file(spec);
+    if (choice && !choice->file_name.isEmpty())
+        choice = resolve_save_choice(spec, *choice);
+    return choice;
+}
 
 ui_services& services() { return current ? *current : fallback(); }
 

@@ -32,6 +32,15 @@ struct file_choice {
     int filter_index = 1;
 };
 
+// The extension a save dialog appends to a name typed without one: the first pattern's of
+// the chosen filter entry, or the default extension when that entry takes any file.
+QString save_extension(const file_dialog_spec& spec, int filter_index);
+
+// Makes a save dialog's answer agree with the file type written: a name without an
+// extension gets the chosen entry's (see save_extension); an extension that belongs to
+// another entry of the list chooses that entry. Other names are kept as typed.
+file_choice resolve_save_choice(const file_dialog_spec& spec, const file_choice& typed);
+
 // A modal dialog of the system's own (range, export formats, plot parameters, ...).
 // The model carries the values in and out; kind() names it for the registry.
 class modal_dialog_model {
@@ -68,6 +77,17 @@ ui_services* install(ui_services* s);
 
 // Shorthands for the frequent calls.
 inline void show_message(const QString& text) { services().message(text); }
+// Every save dialog goes through here, so the file's name and type agree.
+std::optional<file_choice> choose_save_file(const file_dialog_spec& spec);
+
+// The busy (wait) cursor for the lifetime of a scope.
+class busy_cursor {
+public:
+    busy_cursor() { services().set_busy(true); }
+    ~busy_cursor() { services().set_busy(false); }
+    busy_cursor(const busy_cursor&) = delete;
+    busy_cursor& operator=(const busy_cursor&) = delete;
+};
 
 // Messages to standard error; questions take their default answer; input boxes keep the
 // preset; choices keep the current item; file dialogs use a preset name when one is set;

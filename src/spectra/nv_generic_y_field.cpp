@@ -214,6 +214,18 @@ float nv_generic_y_field::x_at_index(int i)
     return float(x_min + ((long double)x_max - x_min) / (number_of_points - 1) * i);
 }
 
+std::vector<float> nv_generic_y_field::grid_positions(int n) const
+{
+    std::vector<float> xs(std::size_t(std::max(n, 0)), x_min);
+    if (number_of_points <= 1)
+        return xs;
+    // The quotient of x_at_index, divided once.
+    const long double step = ((long double)x_max - x_min) / (number_of_points - 1);
+    for (int i = 0; i < n; ++i)
+        xs[std::size_t(i)] = float(x_min + step * i);
+    return xs;
+}
+
 int nv_generic_y_field::index_of_x(float x)
 {
     const int n = number_of_points;
@@ -438,55 +450,13 @@ void nv_generic_y_field::auto_scale_graphics()
     update_plot();
 }
 
-void nv_generic_y_field::move_graphic_view_up()
+// A step is a quarter of the axis' width.
+void nv_generic_y_field::pan(int dx, int dy)
 {
-    shift_axis(plot_parameters.y_axis, 1);
-    update_plot();
-}
-
-void nv_generic_y_field::move_graphic_view_down()
-{
-    shift_axis(plot_parameters.y_axis, -1);
-    update_plot();
-}
-
-void nv_generic_y_field::move_graphic_view_left()
-{
-    shift_axis(plot_parameters.x_axis, -1);
-    update_plot();
-}
-
-void nv_generic_y_field::move_graphic_view_right()
-{
-    shift_axis(plot_parameters.x_axis, 1);
-    update_plot();
-}
-
-void nv_generic_y_field::move_graphic_view_left_up()
-{
-    shift_axis(plot_parameters.x_axis, -1);
-    shift_axis(plot_parameters.y_axis, 1);
-    update_plot();
-}
-
-void nv_generic_y_field::move_graphic_view_left_down()
-{
-    shift_axis(plot_parameters.x_axis, -1);
-    shift_axis(plot_parameters.y_axis, -1);
-    update_plot();
-}
-
-void nv_generic_y_field::move_graphic_view_right_up()
-{
-    shift_axis(plot_parameters.x_axis, 1);
-    shift_axis(plot_parameters.y_axis, 1);
-    update_plot();
-}
-
-void nv_generic_y_field::move_graphic_view_right_down()
-{
-    shift_axis(plot_parameters.x_axis, 1);
-    shift_axis(plot_parameters.y_axis, -1);
+    if (dx != 0)
+        shift_axis(plot_parameters.x_axis, dx);
+    if (dy != 0)
+        shift_axis(plot_parameters.y_axis, dy);
     update_plot();
 }
 

@@ -96,6 +96,8 @@ public:
     virtual void set_axis_texts_from_unit();
     // Grid access.
     virtual float x_at_index(int i);
+    // x_at_index for i = 0 ... n - 1 at once, with the same values.
+    std::vector<float> grid_positions(int n) const;
     virtual int index_of_x(float x);
     virtual float y_at_index(int i);
     virtual double integral(float lower, float upper);
@@ -107,14 +109,7 @@ public:
     void store_config(basics::byte_writer& stream) override;
     void restore_graphics_parameters() override;
     void do_plot(graphics::drawing_device& canvas) override;
-    void move_graphic_view_up() override;
-    void move_graphic_view_down() override;
-    void move_graphic_view_left() override;
-    void move_graphic_view_right() override;
-    void move_graphic_view_left_up() override;
-    void move_graphic_view_left_down() override;
-    void move_graphic_view_right_up() override;
-    void move_graphic_view_right_down() override;
+    void pan(int dx, int dy) override;
     void auto_scale_graphics() override;
     void key_zoom() override;
     void key_dezoom() override;

@@ -60,10 +60,7 @@ void nv_y_field::recalculate()
         ui::show_message(object_name + QStringLiteral(": Error in formula"));
         return;
     }
-    const int n = int(values.size());
-    std::vector<float> xs(std::size_t(n > 0 ? n : 0));
-    for (int i = 0; i < n; ++i)
-        xs[std::size_t(i)] = x_at_index(i);
+    const std::vector<float> xs = grid_positions(int(values.size()));
     formula::evaluate_formula_points(formula_tree.get(), xs, values, values);
     changed = 1;
 }

@@ -65,10 +65,10 @@ qsizetype first_separator(const QString& s, std::initializer_list<QChar> candida
 bool to_float(const QString& text, float& out)
 {
     int status = 0;
-    const long double v = basics::text_to_real(text, status);
+    const float v = basics::text_to_float(text, status);
     if (status != 0)
         return false;
-    out = float(v);
+    out = v;
     return true;
 }
 
@@ -173,9 +173,52 @@ bool read_real(QByteArrayView t, long double& value)
     return true;
 }
 
+bool read_float(QByteArrayView text, float& value)
+{
+    long double v = 0;
+    if (!read_real(text, v))
+        return false;
+    const float f = float(v);
+    if (!std::isfinite(f))
+        return false;
+    value = f;
+    return true;
+}
+
+namespace {
+
+// Cuts the last mantissa digit of an exponent-form text by one unit, borrowing to the
+// left: "3.403E+0038" becomes "3.402E+0038".
+void decrement_last_mantissa_digit(QString& text)
+{
+    qsizetype i = text.indexOf(QLatin1Char('E'));
+    while (--i >= 0) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('.'))
+            continue;
+        if (c == QLatin1Char('0')) {
+            text[i] = QLatin1Char('9');
+            continue;
+        }
+        if (c.isDigit())
+            text[i] = QChar(c.unicode() - 1);
+        return;
+    }
+}
+
+}  // namespace
+
 QString format_real_signed(int width, int decimals, float value)
 {
     QString text = basics::format_real(width, decimals, value);
+    // Near the float limit a short mantissa can round beyond it ("3.403E+0038" for
+    // 3.4028e38), which no reader would take back; such a text is cut instead of rounded.
+    if (std::isfinite(value) && std::fabs(value) > 3.4e38f) {
+        int status = 0;
+        basics::text_to_float(text.trimmed(), status);
+        if (status != 0)
+            decrement_last_mantissa_digit(text);
+    }
     // format_real turns a trimmed "-0.0" into an unpadded "0.0"; only a negative value
     // with one decimal can produce it.
     if (decimals == 1 && value < 0 && text == QLatin1String("0.0")) {
@@ -242,6 +285,12 @@ bool token_reader::read_real(long double& value)
     return next_token(token) && spectra::read_real(token, value);
 }
 
+bool token_reader::read_float(float& value)
+{
+    QByteArrayView token;
+    return next_token(token) && spectra::read_float(token, value);
+}
+
 bool token_reader::read_int(int& value)
 {
     QByteArrayView token;
@@ -299,11 +348,11 @@ bool parse_xy_line(QByteArrayView line, float& x, float& y)
     if (end >= 0)
         rest = rest.first(end);
     const QByteArrayView y_text = trimmed(rest);
-    long double xv = 0, yv = 0;
-    if (!read_real(x_text, xv) || !read_real(y_text, yv))
+    float xv = 0, yv = 0;
+    if (!read_float(x_text, xv) || !read_float(y_text, yv))
         return false;
-    x = float(xv);
-    y = float(yv);
+    x = xv;
+    y = yv;
     return true;
 }
 
@@ -364,9 +413,10 @@ column_line parse_window_line(const QString& line, int kind, float& x, float& y)
     const long double micrometres = basics::text_to_real(basics::nth_blank_word(line, 1), status);
     if (status != 0)
         return column_line::not_a_pair;
-    if (!to_float(basics::nth_blank_word(line, kind + 1), y))
+    const float nanometres = float(micrometres * 1000);
+    if (!std::isfinite(nanometres) || !to_float(basics::nth_blank_word(line, kind + 1), y))
         return column_line::not_a_pair;
-    x = float(micrometres * 1000);
+    x = nanometres;
     return column_line::pair;
 }
 

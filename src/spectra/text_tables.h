@@ -19,9 +19,14 @@ inline constexpr qsizetype max_short_line = 255;
 // the same value results, without building a QString (the exactly representable common
 // case is computed directly, the rest through strtold as text_to_real does).
 bool read_real(QByteArrayView text, long double& value);
+// read_real for values kept as 4-byte floats (basics::text_to_float): false as well
+// when the value is not finite once rounded to a float.
+bool read_float(QByteArrayView text, float& value);
 
 // basics::format_real without its one replacement: a negative value that rounds to
-// "-0.0" keeps its minus sign. The text exports write their numbers with it.
+// "-0.0" keeps its minus sign. The text exports write their numbers with it. A value
+// within a rounding step of the float limit is cut rather than rounded beyond the limit,
+// so that the text reads back as a finite float.
 QString format_real_signed(int width, int decimals, float value);
 
 // ---- Lines of a file in memory ------------------------------------------------------
@@ -51,6 +56,7 @@ public:
     // False at the end of the text (nothing but blanks and line ends left).
     bool next_token(QByteArrayView& token);
     bool read_real(long double& value);  // false: end of text or not a number
+    bool read_float(float& value);       // as read_real, the value kept as a finite float
     bool read_int(int& value);           // basics::text_to_int of the token
     void skip_line();
     // The rest of the current line (without its line end), then on to the next line.
@@ -80,7 +86,8 @@ column_line parse_column_line(const QString& line, int column, float& x, float& 
 column_line parse_memo_line(const QString& line, float& x, float& y);
 
 // A window text line: x = first blank-separated word (micrometres) times 1000, y = word
-// kind + 1; lines starting with "{" and empty lines are ignored.
+// kind + 1; lines starting with "{" and empty lines are ignored. A pair whose x or y
+// is not a finite float is not a pair.
 column_line parse_window_line(const QString& line, int kind, float& x, float& y);
 
 }  // namespace spectra

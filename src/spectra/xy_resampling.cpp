@@ -64,7 +64,14 @@ void interpolate_onto_grid(const std::vector<float>& x, const std::vector<float>
             values[i] = y[p - 1];
             continue;
         }
-        values[i] = float(y[p - 1] + ((long double)y[p] - y[p - 1]) * ((long double)t - x[p - 1]) / dx);
+        const float v = float(y[p - 1] + ((long double)y[p] - y[p - 1]) * ((long double)t - x[p - 1]) / dx);
+        // Between two pairs the value stays between theirs; only an extrapolation (a grid
+        // point outside the pair interval, as unordered tables give) can overflow, and then
+        // the nearer pair's value stands in.
+        if (std::isfinite(v))
+            values[i] = v;
+        else
+            values[i] = std::fabs((long double)t - x[p]) <= std::fabs((long double)t - x[p - 1]) ? y[p] : y[p - 1];
     }
 }
 

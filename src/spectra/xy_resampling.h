@@ -47,7 +47,8 @@ int refined_point_count(const std::vector<float>& x, bool& zero_step);
 
 // values[0] = y[0]; values[i] for i > 0 interpolated at x_min + (x_max - x_min) i/(n-1)
 // between the pairs around it, the search moving forward only. A zero-width pair
-// interval gives its left value (no division by zero); n = 1 gives y[0].
+// interval gives its left value (no division by zero); n = 1 gives y[0]. An
+// extrapolation that would overflow a float takes the nearer pair's value.
 void interpolate_onto_grid(const std::vector<float>& x, const std::vector<float>& y, float x_min,
                            float x_max, int n, float* values);
 

@@ -2,11 +2,13 @@
 #include "basics/text_file.h"
 
 #include "platform/platform.h"
+#include "test_support.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace basics;
@@ -43,17 +45,29 @@ TEST(FileNames, TemporaryAndRandomNames)
 
 TEST(TextFile, AtomicWriteKeepsOldFileOnFailure)
 {
-    const QString dir = QDir::tempPath() + QStringLiteral("/atomic-test");
-    QDir().mkpath(dir);
-    const QString path = dir + QStringLiteral("/a.txt");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("a.txt"));
+    const auto content = [&path] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+    };
     ASSERT_TRUE(write_text_lines(path, {"one", "two"}));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("one\r\ntwo\r\n"));
-    f.close();
+    EXPECT_EQ(content(), QByteArray("one\r\ntwo\r\n"));
+
+    // A disk that fills up during the write: reported, the old file stays whole and no
+    // temporary file is left beside it.
+    bool written = true;
+    {
+        test_support::file_size_limit full_disk(1000);
+        written = write_text_lines(path, {QString(5000, QLatin1Char('x'))});
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(content(), QByteArray("one\r\ntwo\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.txt")});
+
     // A folder that does not exist: the write fails and reports it.
-    EXPECT_FALSE(write_text_lines(dir + QStringLiteral("/missing/b.txt"), {"x"}));
-    QDir(dir).removeRecursively();
+    EXPECT_FALSE(write_text_lines(dir.filePath(QStringLiteral("missing/b.txt")), {"x"}));
 }
 
 TEST(Platform, DesktopFolderFollowsUserDirs)

@@ -64,3 +64,30 @@ TEST(InvertMatrix, SingularLeavesMatrixAndReports)
     }
     EXPECT_EQ(s.messages, QStringList(2, QStringLiteral("Matrix inversion: vanishing determinant!")));
 }
+
+// Dependent rows rarely cancel exactly: what is left at the rounding level counts as a
+// vanishing pivot, while well-conditioned matrices of any scale still invert.
+TEST(InvertMatrix, RoundingLevelPivotVanishes)
+{
+    ui::scripted_ui_services s;
+    ui::scoped_services use(&s);
+    // (0, 5), (3, 6), (6, 7) lie on one line; elimination leaves a pivot of about 3e-17.
+    const matrix10 collinear = make({{1, 0, 5}, {1, 3, 6}, {1, 6, 7}});
+    matrix10 m = collinear;
+    double det = 5;
+    invert_matrix(m, 3, det);
+    EXPECT_EQ(det, 0);
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j)
+            EXPECT_EQ(m(i, j), collinear(i, j));
+    EXPECT_EQ(s.messages, QStringList{QStringLiteral("Matrix inversion: vanishing determinant!")});
+
+    s.messages.clear();
+    for (double scale : {1e-25, 1e-8, 1e12}) {
+        m = make({{2 * scale, scale, scale}, {scale, 3 * scale, 2 * scale}, {scale, 0, 0}});
+        invert_matrix(m, 3, det);
+        EXPECT_NEAR(det / (scale * scale * scale), -1, 1e-12) << scale;
+        EXPECT_NEAR(m(3, 3) * scale, -5, 1e-12) << scale;
+    }
+    EXPECT_TRUE(s.messages.isEmpty());
+}

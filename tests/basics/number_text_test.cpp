@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 using namespace basics;
@@ -101,4 +102,47 @@ TEST(TextToSingle, FailureGivesZero)
     EXPECT_FALSE(ok);
     EXPECT_EQ(text_to_single(QStringLiteral("0.1"), ok), 0.1f);
     EXPECT_TRUE(ok);
+}
+
+// Texts that are no finite number, or none once kept as a 4-byte float. The status
+// points at the number's first character (behind leading blanks), or at the first letter
+// of a spelled-out infinity or NaN.
+TEST(TextToReal, HostileNumbers)
+{
+    const QString ten_million_nines(10'000'000, QLatin1Char('9'));
+    const QString long_fraction = QStringLiteral("0.") + QString(10'000'000, QLatin1Char('0')) + QStringLiteral("1");
+    struct row {
+        QString text;
+        int real_status;   // text_to_real
+        int float_status;  // text_to_float
+    } rows[] = {
+        {"1e999", 0, 1},          {"-1e999", 0, 1},       {"  1e39", 0, 3},
+        {"3.4028235e38", 0, 0},   {"3.4028236e38", 0, 1}, {"-3.4028236e38", 0, 1},
+        {"1e5000", 1, 1},         {" -1e5000", 2, 2},     {"1e99999999999999", 1, 1},
+        {"1e-999", 0, 0},         {"1e-50", 0, 0},        // too small for a float: zero
+        {"inf", 1, 1},            {"INF", 1, 1},          {"-inf", 2, 2},
+        {"Infinity", 1, 1},       {"nan", 1, 1},          {"NaN", 1, 1},
+        {"+nan", 2, 2},           {"nan(0x1)", 1, 1},     {"1.#INF", 3, 3},
+        {"0x1p3", 2, 2},          {ten_million_nines, 1, 1},
+        {long_fraction, 0, 0},
+    };
+    for (const row& r : rows) {
+        const std::string shown = r.text.left(20).toStdString();
+        int status = -1;
+        const long double real = text_to_real(r.text, status);
+        EXPECT_EQ(status, r.real_status) << shown;
+        EXPECT_TRUE(std::isfinite(real)) << shown;
+        const float single = text_to_float(r.text, status);
+        EXPECT_EQ(status, r.float_status) << shown;
+        EXPECT_TRUE(std::isfinite(single)) << shown;
+        if (status != 0) {
+            EXPECT_EQ(single, 0.0f) << shown;
+        }
+        bool ok = r.float_status != 0;
+        EXPECT_EQ(text_to_single(r.text, ok), single) << shown;
+        EXPECT_EQ(ok, r.float_status == 0) << shown;
+    }
+    int status = -1;
+    EXPECT_EQ(text_to_float(QStringLiteral("3.4028235e38"), status), std::numeric_limits<float>::max());
+    EXPECT_EQ(text_to_float(QStringLiteral("-1e-45"), status), -std::numeric_limits<float>::denorm_min());
 }

@@ -141,6 +141,38 @@ TEST_F(capture_model_test, failed_calibration_keeps_previous_map)
     EXPECT_FLOAT_EQ(m.real_x(30, 40), 30.0f);
 }
 
+TEST_F(capture_model_test, nearly_collinear_reference_points_keep_previous_map)
+{
+    struct case_t {
+        const char* name;
+        std::array<QPoint, 3> pixels;
+        calibration_outcome outcome;
+    };
+    const case_t cases[] = {
+        // On one line, but the elimination leaves a pivot of about 3e-17.
+        {"collinear with a rounding residue", {QPoint(0, 5), QPoint(3, 6), QPoint(6, 7)}, calibration_outcome::collinear},
+        {"within 2 pixels in x", {QPoint(100, 50), QPoint(102, 300), QPoint(101, 500)}, calibration_outcome::collinear},
+        {"within 2 pixels in y", {QPoint(50, 100), QPoint(300, 102), QPoint(500, 101)}, calibration_outcome::collinear},
+        {"1.4 pixels off a diagonal", {QPoint(0, 0), QPoint(100, 100), QPoint(51, 49)}, calibration_outcome::collinear},
+        {"3 pixels wide: accepted", {QPoint(100, 50), QPoint(103, 300), QPoint(100, 500)}, calibration_outcome::done},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        capture_model fresh;
+        identity(fresh);
+        script.messages.clear();
+        EXPECT_EQ(calibrate(fresh, c.pixels, {"0", "0", "10", "1", "3", "7"}), c.outcome);
+        if (c.outcome == calibration_outcome::collinear) {
+            EXPECT_EQ(script.messages, QStringList{"Matrix inversion: vanishing determinant!"});
+            EXPECT_FLOAT_EQ(fresh.real_x(30, 40), 30.0f);
+            EXPECT_FLOAT_EQ(fresh.real_y(30, 40), 40.0f);
+        } else {
+            EXPECT_TRUE(script.messages.isEmpty());
+            EXPECT_NEAR(fresh.real_x(c.pixels[1].x(), c.pixels[1].y()), 10.0, 1e-3);
+        }
+    }
+}
+
 TEST_F(capture_model_test, scan_window_collects_column_by_column)
 {
     struct case_t {
@@ -284,7 +316,7 @@ TEST_F(capture_model_test, export_writes_memo_lines_with_cr_lf)
     QTemporaryDir dir;
     const QString file = dir.filePath("out.xy");
     m.memo().append({"  1.0000   2.0000", "  3.0000   4.0000"});
-    script.expect_save(file);
+    script.expect_save(dir.filePath("out"));  // the extension is the file type's
     EXPECT_TRUE(m.export_data());
     ASSERT_EQ(script.file_dialogs.size(), 1);
     EXPECT_EQ(script.file_dialogs[0].filter, "xy-format (spreadsheet)|*.xy");

@@ -88,6 +88,15 @@ TEST_F(digitize_cli, output_file_is_cr_lf_text)
 
 TEST_F(digitize_cli, failures_and_usage_errors)
 {
+    // The test picture as a bitmap cut to its first 100 bytes and as a JPEG cut at half.
+    const QImage whole(picture);
+    const QString cut_bmp = dir.filePath("cut.bmp"), cut_jpeg = dir.filePath("cut.jpg");
+    for (const auto& [file, format] : {std::pair{cut_bmp, "BMP"}, std::pair{cut_jpeg, "JPEG"}}) {
+        ASSERT_TRUE(whole.save(file, format));
+        QFile f(file);
+        const qint64 size = f.size();
+        ASSERT_TRUE(f.resize(format[0] == 'B' ? 100 : size / 2));
+    }
     struct case_t {
         const char* name;
         QStringList arguments;
@@ -98,6 +107,16 @@ TEST_F(digitize_cli, failures_and_usage_errors)
         {"collinear reference points",
          {"digitize", picture, "--p1", "0,0:0,0", "--p2", "10,10:1,1", "--p3", "20,20:2,3"}, 1,
          "Matrix inversion: vanishing determinant!"},
+        {"collinear points the elimination does not cancel exactly",
+         {"digitize", picture, "--p1", "0,5:0,0", "--p2", "3,6:1,1", "--p3", "6,7:2,3"}, 1,
+         "Matrix inversion: vanishing determinant!"},
+        {"reference points within 2 pixels in x",
+         {"digitize", picture, "--p1", "10,0:0,0", "--p2", "12,10:1,1", "--p3", "11,20:2,3"}, 1,
+         "Matrix inversion: vanishing determinant!"},
+        {"bitmap cut to its header", {"digitize", cut_bmp, "--p1", "0,20:0,0", "--p2", "40,20:40,0", "--p3", "0,0:0,20"},
+         1, "\"" + cut_bmp + "\" cannot be read"},
+        {"JPEG cut at half", {"digitize", cut_jpeg, "--p1", "0,20:0,0", "--p2", "40,20:40,0", "--p3", "0,0:0,20"},
+         1, "\"" + cut_jpeg + "\" cannot be read"},
         {"unreadable picture", {"digitize", dir.filePath("missing.png"), "--p1", "0,20:0,0", "--p2", "40,20:40,0", "--p3", "0,0:0,20"},
          1, "cannot be read"},
         {"no picture", {"digitize", "--p1", "0,20:0,0"}, 2, "Usage"},

@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <limits>
-#include <random>
 
 using namespace capture;
 
@@ -36,21 +35,6 @@ QStringList run_process(const process_case& c, ui::scripted_ui_services& script)
     return m.memo().lines();
 }
 
-
-// The exchange sort the fast sort must agree with.
-void exchange_sort(std::vector<float>& x, std::vector<float>& y)
-{
-    bool swapped = true;
-    while (swapped) {
-        swapped = false;
-        for (std::size_t i = 0; i + 1 < x.size(); ++i)
-            if (x[i] > x[i + 1]) {
-                std::swap(x[i], x[i + 1]);
-                std::swap(y[i], y[i + 1]);
-                swapped = true;
-            }
-    }
-}
 
 }  // namespace
 
@@ -113,28 +97,6 @@ TEST(point_processing, process_twice_appends_twice_and_keeps_sorted_points)
     EXPECT_EQ(m.point_count, 5);
 }
 
-TEST(point_processing, fast_sort_gives_the_exchange_sort_order)
-{
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> value(0, 40);
-    for (int round = 0; round < 20; ++round) {
-        std::vector<float> x(300), y(300);
-        for (std::size_t i = 0; i < x.size(); ++i) {
-            x[i] = float(value(random)) / 4;  // many equal x
-            y[i] = float(i);
-        }
-        if (round % 4 == 3) {
-            // A NaN never moves and nothing passes it.
-            x[100] = std::numeric_limits<float>::quiet_NaN();
-            x[0] = -0.0f;
-        }
-        std::vector<float> ex = x, ey = y;
-        exchange_sort(ex, ey);
-        sort_points(x, y);
-        ASSERT_EQ(y, ey) << "round " << round;
-    }
-}
-
 TEST(point_processing, averaging_keeps_every_point_inside_the_bins)
 {
     // Values whose float bin width rounds: the last point must still land in the last bin.
@@ -148,9 +110,13 @@ TEST(point_processing, averaging_keeps_every_point_inside_the_bins)
     ASSERT_EQ(grid.size(), 997u);
     for (float v : means)
         EXPECT_FLOAT_EQ(v, 1.0f);
-    // Infinite x: no index outside the arrays.
+    // Infinite x: an infinite bin width puts every point into the first bin and leaves
+    // nothing to fill the others from.
     x.back() = std::numeric_limits<float>::infinity();
-    EXPECT_NO_FATAL_FAILURE(average_points(x, y, 10, grid, means));
+    ASSERT_TRUE(average_points(x, y, 10, grid, means));
+    std::vector<float> first_bin_only(10, 0.0f);
+    first_bin_only[0] = 1;
+    EXPECT_EQ(means, first_bin_only);
 }
 
 TEST(point_processing, memo_line_width_follows_digits)

@@ -4,6 +4,7 @@
 #include "capture/ui/picture_view.h"
 #include "platform/platform.h"
 #include "platform/ui_services.h"
+#include "spectra/ui/spectrum_windows.h"
 #include "test_support.h"
 
 #include <QAction>
@@ -14,8 +15,10 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <QtTest>
 
@@ -234,6 +237,16 @@ private slots:
         f.Pastebitmap1->trigger();
         QCOMPARE(script->messages.size(), 3);
         QCOMPARE(f.windowTitle(), title);
+        // A bitmap cut to its first 100 bytes: refused by name, the old picture stays.
+        const QString cut = dir.filePath("cut.bmp");
+        QVERIFY(QImage(picture_file).save(cut, "BMP"));
+        QVERIFY(QFile::resize(cut, 100));
+        script->expect_open(cut);
+        f.Pastebitmap1->trigger();
+        QCOMPARE(script->messages.size(), 4);
+        QVERIFY2(script->messages[3].contains("\"" + cut + "\""), qPrintable(script->messages[3]));
+        QCOMPARE(f.windowTitle(), title);
+        QCOMPARE(f.Image1->size(), QSize(60, 40));
         check_script();
     }
 
@@ -319,6 +332,27 @@ private slots:
         QTest::mouseClick(f.Button5, Qt::LeftButton);  // no window classes here: nothing happens
         QTest::mouseClick(f.Button6, Qt::LeftButton);
         QVERIFY(f.field_2->values == out.values);
+        check_script();
+    }
+
+    // Last: it registers the spectrum windows for the rest of the run and runs the event loop.
+    void closing_the_main_window_ends_the_program()
+    {
+        spectra::register_spectra_windows();
+        TForm1 f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QTest::mouseClick(f.Button5, Qt::LeftButton);
+        QPointer<QWidget> spectrum = dynamic_cast<QWidget*>(f.field_1->window());
+        QVERIFY(spectrum && spectrum->isVisible());
+        QVERIFY(spectrum->isWindow());
+
+        QTimer::singleShot(0, &f, [&f] { f.close(); });
+        QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });  // still running
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!f.field_1);  // FormDestroy freed the objects
+        QVERIFY(!spectrum || !spectrum->isVisible());
+        f.Button5->click();  // nothing left to show: no crash
         check_script();
     }
 };

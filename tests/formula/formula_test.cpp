@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -365,4 +368,72 @@ TEST(Formula, PointsReportErrorsInPointOrder)
     EXPECT_EQ(out, (std::vector<float>{0, 1, float(std::log(2.0L))}));
     EXPECT_EQ(log.texts, (std::vector<QString>{division_error, QStringLiteral("Fehler ! Ln(X) X<=0 !"),
                                                division_error}));
+}
+
+// The grid program against single evaluations, bit for bit: every function and
+// operator, operands in every position, constants that fold, zeros, infinities and
+// NaNs among the points, and error cases, over more points than one block holds.
+TEST(Formula, GridProgramMatchesSingleEvaluationsBitForBit)
+{
+    QString nested = QStringLiteral("X");
+    for (int i = 0; i < 12; ++i)
+        nested = QStringLiteral("SIN(Y-(%1)*COS(X+%2))").arg(nested).arg(i);
+    const QString formulas[] = {
+        QStringLiteral("SIN(X/100)*EXP(-X/2000)+0.1*Y"),
+        QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("-X"), QStringLiteral("-(-Y)"),
+        QStringLiteral("3"), QStringLiteral("-(2*3)+1/4-2^3"), QStringLiteral("2*3+X"),
+        QStringLiteral("X+Y"), QStringLiteral("X-Y"), QStringLiteral("X*Y"),
+        QStringLiteral("X/Y"), QStringLiteral("X^Y"), QStringLiteral("Y-X"),
+        QStringLiteral("Y/X"), QStringLiteral("Y^X"), QStringLiteral("2-X"), QStringLiteral("2/X"),
+        QStringLiteral("2^X"), QStringLiteral("X-2"), QStringLiteral("X/2"), QStringLiteral("X^2"),
+        QStringLiteral("X/0"), QStringLiteral("X/(1/0)"), QStringLiteral("1/0+X"),
+        QStringLiteral("X/(1/1E3000)"), QStringLiteral("X/(Y-Y)"), QStringLiteral("X^4000"),
+        QStringLiteral("X^-Y"), QStringLiteral("(-X)^(Y/3)"), QStringLiteral("0^X"),
+        QStringLiteral("-(X*Y)"), QStringLiteral("-(X+Y)"), QStringLiteral("-SIN(X)"),
+        QStringLiteral("-(-SIN(X)+1)"), QStringLiteral("-(X-Y)*(-1)^2"),
+        QStringLiteral("(X+1)*(Y+2)"), QStringLiteral("(X+1)/(Y+2)-(X-1)^(Y-2)"),
+        QStringLiteral("SIN(X)*COS(Y)+EXP(X/10)*LN(Y)"), QStringLiteral("EXP(SIN(COS(X)))"),
+        QStringLiteral("X*(Y*(X*(Y*(X+1)+2)+3)+4)"), QStringLiteral("((X+1)*(Y+1))/((X-1)*(Y-1))"),
+        QStringLiteral("ABS(X)+ATAN(Y)"), QStringLiteral("ASIN(X/10)-ACOS(Y/10)"),
+        QStringLiteral("COS(X)*TAN(Y)"), QStringLiteral("COT(X)/SIN(Y)"),
+        QStringLiteral("EXP(X)-EXP(Y*1000)"), QStringLiteral("LN(X)+LOG(Y)"),
+        QStringLiteral("SQR(X)-SQRT(Y)"), QStringLiteral("INT(X)*FRAC(Y)"),
+        QStringLiteral("SI(X)+SINH(Y/10)"), QStringLiteral("COSH(X/10)-TANH(Y)"),
+        QStringLiteral("RECT(X/10)+RECTS(Y)*STEP(X)"), QStringLiteral("OF(X)+IQ(Y)-FP(X)+(X)"),
+        QStringLiteral("Z+REA*X+IMA+C1+C6*Y+REFERENCE+MEASUREMENT+TIME"),
+        QStringLiteral("SIN(X)^COS(Y)"), QStringLiteral("1/SIN(X)-X/COS(Y)"),
+        QStringLiteral("PI*X-SIN(PI*Y)"), nested,
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float specials[] = {0.0f, -0.0f, 1, -1, 0.5f, inf, -inf, std::nanf(""),
+                              -std::nanf(""), 3e38f, 1e-45f, 7, -700, 4000};
+    const int n = 600;  // two blocks and a part
+    std::vector<float> x(n), y(n);
+    for (int i = 0; i < n; ++i) {
+        x[std::size_t(i)] = -15.0f + 30.0f * float(i) / float(n - 1);
+        y[std::size_t(i)] = float(std::cos(i * 0.37) * 12);
+    }
+    for (int i = 0; i < int(std::size(specials)); ++i) {
+        x[std::size_t(250 + i)] = specials[i];  // across the first block boundary
+        y[std::size_t(500 + i)] = specials[i];
+        x[std::size_t(40 + 2 * i)] = specials[i];
+        y[std::size_t(40 + 3 * i)] = specials[std::size(specials) - 1 - std::size_t(i)];
+    }
+    for (const QString& text : formulas) {
+        SCOPED_TRACE(text.toStdString());
+        formula_tree_ptr tree = parse_formula(text);
+        ASSERT_TRUE(tree);
+        std::vector<float> values(n, -2.0f);
+        evaluate_formula_points(tree, x, y, values);
+        int differing = 0;
+        for (int i = 0; i < n; ++i) {
+            const float single = float(evaluate_formula(tree, x[std::size_t(i)], y[std::size_t(i)]));
+            const float grid = values[std::size_t(i)];
+            if (std::bit_cast<std::uint32_t>(single) != std::bit_cast<std::uint32_t>(grid) &&
+                ++differing <= 3)
+                ADD_FAILURE() << "point " << i << " (" << x[std::size_t(i)] << ", "
+                              << y[std::size_t(i)] << "): " << single << " " << grid;
+        }
+        EXPECT_EQ(differing, 0);
+    }
 }

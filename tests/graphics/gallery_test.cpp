@@ -1,6 +1,6 @@
 // Renders every frame mode, line mode and symbol, and the text features, into PNG sheets
 // for looking at (folder: $TRACTO_GALLERY_DIR, else a temporary folder). The test itself
-// only checks that each sheet has been drawn on.
+// only checks that something has been drawn in every panel.
 #include "graphics/drawing_target.h"
 #include "graphics/plot_output.h"
 #include "graphics/plot_renderer.h"
@@ -85,14 +85,24 @@ QImage sheet(const std::vector<panel>& panels, int columns, QSize panel_size)
     return image;
 }
 
-bool drawn_on(const QImage& image)
+// The panels (counted in reading order) the renderer left white inside the grey border
+// that sheet() draws around each.
+std::vector<int> blank_panels(const QImage& image, int count, int columns, QSize panel_size)
 {
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3)
-            if (image.pixel(x, y) != first)
-                return true;
-    return false;
+    const QRgb white = qRgb(255, 255, 255);
+    std::vector<int> blank;
+    for (int i = 0; i < count; ++i) {
+        const QRect inside = QRect(i % columns * panel_size.width(), i / columns * panel_size.height(),
+                                   panel_size.width(), panel_size.height())
+                                 .adjusted(1, 1, -2, -2);
+        bool drawn = false;
+        for (int y = inside.top(); y <= inside.bottom() && !drawn; ++y)
+            for (int x = inside.left(); x <= inside.right() && !drawn; ++x)
+                drawn = image.pixel(x, y) != white;
+        if (!drawn)
+            blank.push_back(i);
+    }
+    return blank;
 }
 
 }  // namespace
@@ -136,7 +146,8 @@ TEST(Gallery, EveryFrameModeLineModeAndSymbol)
         });
     }
     const QImage frame_sheet = sheet(frames, 4, panel_size);
-    EXPECT_TRUE(drawn_on(frame_sheet));
+    // The last panel, frame mode -1, is the one that draws nothing at all.
+    EXPECT_EQ(blank_panels(frame_sheet, int(frames.size()), 4, panel_size), std::vector<int>{int(frames.size()) - 1});
     EXPECT_TRUE(frame_sheet.save(folder + QStringLiteral("/frame_modes.png")));
 
     std::vector<panel> lines;
@@ -150,7 +161,7 @@ TEST(Gallery, EveryFrameModeLineModeAndSymbol)
         });
     }
     const QImage line_sheet = sheet(lines, 4, panel_size);
-    EXPECT_TRUE(drawn_on(line_sheet));
+    EXPECT_EQ(blank_panels(line_sheet, int(lines.size()), 4, panel_size), std::vector<int>{});
     EXPECT_TRUE(line_sheet.save(folder + QStringLiteral("/line_modes.png")));
 
     std::vector<panel> texts;
@@ -201,7 +212,7 @@ TEST(Gallery, EveryFrameModeLineModeAndSymbol)
         tcircle(2, 12, 130, 60).draw();
     });
     const QImage text_sheet = sheet(texts, 2, panel_size);
-    EXPECT_TRUE(drawn_on(text_sheet));
+    EXPECT_EQ(blank_panels(text_sheet, int(texts.size()), 2, panel_size), std::vector<int>{});
     EXPECT_TRUE(text_sheet.save(folder + QStringLiteral("/texts_and_axes.png")));
 
     // One page in every file format, for opening in other programs.

@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-
-#include <sys/resource.h>
 
 using graphics::plot_parameter_dialog_model;
 using graphics::xy_plotparameter_object;
@@ -215,7 +212,7 @@ TEST(PlotParameterDialog, SaveAndLoadPlotParameterFiles)
     // A valid entry writes exactly the 2380-byte block.
     m = filled();
     m.title = QStringLiteral("saved title");
-    s.services.expect_save(file);
+    s.services.expect_save(dir.filePath(QStringLiteral("plot")));  // the extension is the file type's
     m.Save_buttonClick();
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -227,18 +224,13 @@ TEST(PlotParameterDialog, SaveAndLoadPlotParameterFiles)
 
     // A disk that fills up while the block is written leaves the previous file.
     {
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit limit = saved;
-        limit.rlim_cur = 1000;
-        setrlimit(RLIMIT_FSIZE, &limit);
-        auto* handler = std::signal(SIGXFSZ, SIG_IGN);
         plot_parameter_dialog_model changed = filled();
         changed.title = QStringLiteral("lost");
         s.services.expect_save(file);
-        changed.Save_buttonClick();
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, handler);
+        {
+            test_support::file_size_limit full_disk(1000);
+            changed.Save_buttonClick();
+        }
         EXPECT_EQ(s.services.messages, QStringList{QStringLiteral("Error - file not created!")});
         s.services.messages.clear();
         QFile again(file);

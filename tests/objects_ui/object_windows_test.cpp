@@ -60,14 +60,15 @@ public:
         calls << "load_configuration";
         return nv_generic_vekta_object::load_configuration();
     }
-    void move_graphic_view_up() override { calls << "up"; }
-    void move_graphic_view_down() override { calls << "down"; }
-    void move_graphic_view_left() override { calls << "left"; }
-    void move_graphic_view_right() override { calls << "right"; }
-    void move_graphic_view_left_up() override { calls << "left_up"; }
-    void move_graphic_view_left_down() override { calls << "left_down"; }
-    void move_graphic_view_right_up() override { calls << "right_up"; }
-    void move_graphic_view_right_down() override { calls << "right_down"; }
+    void pan(int dx, int dy) override
+    {
+        const char* across[] = {"left", "", "right"};
+        const char* upright[] = {"down", "", "up"};
+        QString move = QString::fromLatin1(across[dx + 1]);
+        if (dy != 0)
+            move += QString::fromLatin1(move.isEmpty() ? "" : "_") + QString::fromLatin1(upright[dy + 1]);
+        calls << move;
+    }
     void auto_scale_graphics() override { calls << "auto_scale"; }
     void restore_graphics_parameters() override { calls << "restore"; }
     void key_zoom() override { calls << "key_zoom"; }
@@ -359,8 +360,9 @@ private slots:
         test_object o("first name");
         o.show_window();
         Tv_generic_vekta_object* w = window_of(o);
-        // The open dialog still names "*.v98", which does not exist: Save As.
-        script->expect_save(file);
+        // The open dialog still names "*.v98", which does not exist: Save As, and the
+        // name typed without an extension gets the object type's.
+        script->expect_save(dir.filePath("saved"));
         w->Save1->trigger();
         QCOMPARE(script->file_dialogs.size(), 1);
         QCOMPARE(script->file_dialogs[0].title, QString("Save configuration to"));

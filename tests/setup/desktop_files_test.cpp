@@ -245,11 +245,20 @@ TEST(FileType, MimePackageAndDesktopEntry)
         QString arguments;
         QStringList expected_after_program;
     };
+    // The argument text is Windows command-line text: quotes group and are removed.
     const QString nasty = QStringLiteral("a\"; rm -rf ~; echo \"$HOME `id` \\x 50%");
-    for (const row& r : {row{QStringLiteral("%1"), {QStringLiteral("%f")}},
-                         row{QString(), {}},
-                         row{QStringLiteral("/open %1"), {QStringLiteral("/open"), QStringLiteral("%f")}},
-                         row{nasty, {nasty}}}) {
+    const QString nasty_text = QStringLiteral("\"a\\\"; rm -rf ~; echo \\\"$HOME `id` \\x 50%\"");
+    const row rows[] = {
+        {QStringLiteral("%1"), {QStringLiteral("%f")}},
+        {QString(), {}},
+        {QStringLiteral("/open %1"), {QStringLiteral("/open"), QStringLiteral("%f")}},
+        {QStringLiteral("--open \"%1\""), {QStringLiteral("--open"), QStringLiteral("%f")}},
+        {QStringLiteral("\"--title=My file\" \"%1\" -x"),
+         {QStringLiteral("--title=My file"), QStringLiteral("%f"), QStringLiteral("-x")}},
+        {QStringLiteral("--file=%1"), {QStringLiteral("--file="), QStringLiteral("%f")}},
+        {nasty_text, {nasty}},
+    };
+    for (const row& r : rows) {
         pf::file_type_registration t;
         t.extension = QStringLiteral(".v98");
         t.type_name = QStringLiteral("Tracto.Config/../x");
@@ -284,7 +293,29 @@ TEST(FileType, MimePackageAndDesktopEntry)
         EXPECT_EQ(entry.value(QStringLiteral("Icon")), QFileInfo(program).absolutePath() + QStringLiteral("/Tracto.png"));
         EXPECT_EQ(exec_arguments(entry.value(QStringLiteral("Exec"))), QStringList{program} + r.expected_after_program);
     }
-    EXPECT_EQ(s.platform.refreshes, 4);
+    EXPECT_EQ(s.platform.refreshes, int(std::size(rows)));
+}
+
+TEST(FileType, WindowsArgumentsSplitAsCommandLineToArgvW)
+{
+    struct row {
+        QString text;
+        QStringList arguments;
+    };
+    const row rows[] = {
+        {QStringLiteral("  a   b  "), {QStringLiteral("a"), QStringLiteral("b")}},
+        {QStringLiteral("--open \"%1\""), {QStringLiteral("--open"), QStringLiteral("%1")}},
+        {QStringLiteral("C:\\Program Files\\x"), {QStringLiteral("C:\\Program"), QStringLiteral("Files\\x")}},
+        {QStringLiteral("\"C:\\dir\\\\\" x"), {QStringLiteral("C:\\dir\\"), QStringLiteral("x")}},  // 2n -> n, quote acts
+        {QStringLiteral("a\\\\\\\"b"), {QStringLiteral("a\\\"b")}},                                        // 2n+1 -> n and a quote
+        {QStringLiteral("\"a\"\"b\" c"), {QStringLiteral("a\"b c")}},   // "" in a group: a quote, the group ends
+        {QStringLiteral("\"\"\"x\"\"\""), {QStringLiteral("\"x\"")}},
+        {QStringLiteral("\"\" x"), {QString(), QStringLiteral("x")}},
+        {QStringLiteral("ab\"c d\"e f"), {QStringLiteral("abc de"), QStringLiteral("f")}},
+        {QStringLiteral("\"open"), {QStringLiteral("open")}},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(pf::windows_arguments(r.text), r.arguments) << r.text.toStdString();
 }
 
 TEST(FileType, FailsOnUnwritableFoldersAndControlCharacters)

@@ -60,8 +60,10 @@ TEST(BinaryExports, SpcLayout)
     EXPECT_EQ(r.u8(), 0);
     EXPECT_EQ(r.u8(), 3);
     EXPECT_EQ(r.i32(), 4);
-    EXPECT_EQ(r.f64(), 400.5);
-    EXPECT_EQ(r.f64(), 4000.25);
+    // First and last x as little-endian IEEE doubles, byte for byte.
+    EXPECT_EQ(b.mid(8, 8), QByteArray::fromHex("0000000000087940"));   // 400.5
+    EXPECT_EQ(b.mid(16, 8), QByteArray::fromHex("000000008040AF40"));  // 4000.25
+    r.seek(24);
     EXPECT_EQ(r.i32(), 1);
     EXPECT_TRUE(all_zero(b, 28, 484 + 32));
     r.seek(544);

@@ -147,6 +147,28 @@ TEST_F(Cli, ConvertFailures)
     EXPECT_FALSE(QFile::exists(path("o.std")));
 }
 
+TEST_F(Cli, FormatsListAndContentDetection)
+{
+    const run_result list = run({"formats"});
+    ASSERT_EQ(list.exit_code, 0);
+    for (const char* line : {"std          yes   yes    yes     .std", "jcamp        -     -      -       .dx,.jdx",
+                             "v98          yes   yes    -       .v98", "window-rb    yes   -"})
+        EXPECT_TRUE(list.out.contains(QLatin1String(line))) << line << "\n" << list.out.toStdString();
+
+    // A standard file under a foreign extension is recognised by its content.
+    write("s.dat", "100\r\n300\r\n3 1\r\n\r\n1\r\n2\r\n3\r\n");
+    ASSERT_EQ(run({"convert", "s.dat", "s.xy", "--x-format", "4,0", "--y-format", "3,0"}).exit_code, 0);
+    EXPECT_EQ(read("s.xy"), " 100  1\r\n 200  2\r\n 300  3\r\n");
+
+    // A format without a reader yet, and the options of the instrument formats.
+    const run_result jcamp = run({"convert", "a.xy", "o.std", "--from", "jcamp"});
+    EXPECT_EQ(jcamp.exit_code, 1);
+    EXPECT_TRUE(jcamp.err.contains(QStringLiteral("not available"))) << jcamp.err.toStdString();
+    EXPECT_EQ(run({"convert", "a.xy", "o.std", "--from", "minolta", "--spectrum", "2"}).exit_code, 1);
+    EXPECT_EQ(run({"convert", "a.xy", "o.std", "--spectrum", "-1"}).exit_code, 2);
+    EXPECT_EQ(run({"convert", "a.xy", "o.std", "--from", "wvase32", "--type", "uR", "--angle", "x"}).exit_code, 2);
+}
+
 TEST_F(Cli, PlotsIntoPictures)
 {
     run_result r = run({"plot", "a.xy", "p.png", "--size", "400x300"});
@@ -200,4 +222,23 @@ TEST_F(Cli, FormulaOnANewGridAndOnAnImportedSpectrum)
     EXPECT_EQ(run({"formula", "X", "h.std", "--input", "a.xy", "--points", "3"}).exit_code, 2);
     EXPECT_EQ(run({"formula", "X", "h.jdx"}).exit_code, 2);
     EXPECT_EQ(run({"formula", "X", "h.std", "--min", "5", "--max", "1"}).exit_code, 2);
+}
+
+TEST_F(Cli, ConvertSkipsHostileNumbers)
+{
+    // Rows whose x or y is no finite 4-byte float are skipped like rows without numbers.
+    write("h.xy", "1 10\r\n1e999 15\r\n2 20\r\n3 1e39\r\n2.5 inf\r\n4 40\r\n4.5 " + QByteArray(10'000'000, '9')
+                      + "\r\n3.5 NaN\r\n");
+    run_result r = run({"convert", "h.xy", "h.std", "--y-format", "6,1"});
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    EXPECT_EQ(read("h.std"), QByteArray(" 1.00000000000000E+0000\r\n 4.00000000000000E+0000\r\n4 1\r\n\r\n"
+                                        "  10.0\r\n  20.0\r\n  30.0\r\n  40.0\r\n"));
+    r = run({"convert", "h.std", "h2.xy"});
+    EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+
+    write("all.xy", "1e999 1\r\n2 inf\r\n3 -1e39\r\nnan 4\r\n");
+    r = run({"convert", "all.xy", "all.std"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Warning: not enough data points!"))) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("all.std")));
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using spectra::import_result;
 using spectra::nv_generic_y_field;
@@ -135,8 +136,8 @@ TEST_F(Formats, StandardTableFormWithColumns)
     ASSERT_EQ(plain.import_standard_file(unordered), import_result::ok);
     EXPECT_EQ(services.messages, QStringList{QStringLiteral("Problem with xy-import: data interval is zero!")});
     EXPECT_EQ(plain.number_of_points, 4);
-    for (float v : plain.values)
-        EXPECT_TRUE(std::isfinite(v));
+    // Interpolated in file order over 1 .. 4, each grid point between the pairs found first.
+    EXPECT_EQ(plain.values, (std::vector<float>{10, 20, 30, 40}));
 }
 
 TEST_F(Formats, StandardColumnQuestionAndEquidistantColumns)
@@ -238,8 +239,7 @@ TEST_F(Formats, XyImportProblems)
     EXPECT_EQ(f.number_of_points, 3);
     EXPECT_EQ(f.x_min, 5.0f);
     EXPECT_EQ(f.x_max, 5.0f);
-    for (float v : f.values)
-        EXPECT_TRUE(std::isfinite(v));
+    EXPECT_EQ(f.values, (std::vector<float>{1, 1, 1}));  // the first value, never a division by zero
     EXPECT_EQ(f.import_xy_file(dir.filePath("missing.xy")), import_result::unreadable);
 }
 
@@ -418,4 +418,180 @@ TEST_F(Formats, ImportFileDispatch)
         EXPECT_EQ(f.values[0], c.first) << c.index;
     }
     EXPECT_TRUE(services.messages.isEmpty());
+}
+
+// ---- hostile numbers -------------------------------------------------------------------
+
+namespace {
+
+// Texts no spectrum may take: not finite, or not finite once kept as a 4-byte float.
+QList<QByteArray> hostile_numbers()
+{
+    return {"1e999", "-1e999", "1e39", "-3.5e38", "1e99999", "inf", "-INF", "Infinity", "NaN", "+nan",
+            "nan(0x1)", QByteArray(10'000'000, '9')};
+}
+
+// The same five pairs in every layout, the third one's y replaced by `y3`.
+QByteArray five_pairs(const char* layout, const QByteArray& y3)
+{
+    QByteArray out;
+    for (int i = 1; i <= 5; ++i)
+        out += QByteArray(layout).replace("%x", QByteArray::number(i)).replace("%y", i == 3 ? y3 : QByteArray::number(10 * i));
+    return out;
+}
+
+QByteArray keyword_table(const QByteArray& rows)
+{
+    QByteArray csv;
+    for (int i = 0; i < 29; ++i)
+        csv += "meta\r\n";
+    return csv + "Data\r\nx,a,b,c,d\r\n" + rows;
+}
+
+}  // namespace
+
+// One table of hostile numbers through every text reader: each skips the line, refuses
+// the pair or shows its message exactly as it does for a text that is no number, and
+// what it took in is written back finite and read again unchanged.
+TEST_F(Formats, HostileNumbersInEveryTextReader)
+{
+    clipboard_platform clip;
+    platform::platform_services* previous = platform::install(&clip);
+    const std::vector<float> pairs_without_third{10, 20, 30, 40, 50};  // 30 interpolated
+    enum class expect { third_skipped, third_zero, read_failed, clipboard_message };
+    struct reader {
+        const char* name;
+        const char* layout;  // one pair; "%x" and "%y" stand for the numbers
+        std::function<import_result(nv_generic_y_field&, const QString&)> import;
+        expect outcome;
+    } readers[] = {
+        {"xy", "%x %y\r\n", [](auto& f, auto& p) { return f.import_xy_file(p); }, expect::third_skipped},
+        {"xy semicolon", "%x;%y\r\n", [](auto& f, auto& p) { return f.import_xy_file(p); }, expect::third_skipped},
+        {"column table", "%x,0,%y\r\n", [](auto& f, auto& p) { return f.import_xy_file_columns(p, 2); },
+         expect::third_skipped},
+        {"window text", "%x %y 0\r\n", [](auto& f, auto& p) { return f.import_window_text_file(p, 1); },
+         expect::third_skipped},
+        {"memo", "%x\t%y\n",
+         [this](auto& f, auto& p) {
+             return f.import_xy_memo(QString::fromLatin1(read(p)).split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+         },
+         expect::third_skipped},
+        {"keyword csv", "%x,0,0,0,%y\r\n",
+         [this](auto& f, auto& p) {
+             return f.import_keyword_csv(write("k.csv", keyword_table(read(p))), QStringLiteral("data"), 1);
+         },
+         expect::third_zero},
+        {"standard", "%y\r\n",
+         [this](auto& f, auto& p) { return f.import_standard_file(write("s.std", "1\r\n5\r\n5 1\r\nc\r\n" + read(p))); },
+         expect::read_failed},
+        {"standard table", "%x %y\r\n",
+         [this](auto& f, auto& p) { return f.import_standard_file(write("t.std", "0\r\n0\r\n5 1\r\nc\r\n" + read(p))); },
+         expect::read_failed},
+        {"clipboard", "%y\r\n",
+         [&clip, this](auto& f, auto& p) {
+             clip.text = QStringLiteral("VEKTA data\r\nx-min\r\n1\r\nx-max\r\n5\r\nNumber of points\r\n5\r\nSpectral unit\r\n"
+                                        "nm\r\nNumber of data columns\r\n1\r\nData\r\n")
+                         + QString::fromLatin1(read(p));
+             f.data_from_clipboard();
+             return import_result::ok;
+         },
+         expect::clipboard_message},
+    };
+    // What a spectrum holds is written by every text export and read back the same.
+    auto round_trip = [&](nv_generic_y_field& in, const std::string& name) {
+        const QString std_path = dir.filePath("back.std"), xy_path = dir.filePath("back.xy");
+        ASSERT_TRUE(in.export_standard_file_silent(std_path)) << name;
+        ASSERT_TRUE(in.export_xy_file_silent(xy_path)) << name;
+        in.data_to_clipboard();
+        for (const QByteArray& text : {read(std_path), read(xy_path), clip.text.toLatin1()}) {
+            EXPECT_FALSE(text.toUpper().contains("INF") || text.toUpper().contains("NAN")) << name << "\n" << text.toStdString();
+        }
+        nv_generic_y_field from_std(QStringLiteral("s")), from_xy(QStringLiteral("x")), from_clip(QStringLiteral("c"));
+        ASSERT_EQ(from_std.import_standard_file(std_path), import_result::ok) << name;
+        ASSERT_EQ(from_xy.import_xy_file(xy_path), import_result::ok) << name;
+        from_clip.data_from_clipboard();
+        for (const nv_generic_y_field* back : {&from_std, &from_xy, &from_clip}) {
+            ASSERT_EQ(back->number_of_points, in.number_of_points) << name;
+            EXPECT_NEAR(back->x_min, in.x_min, std::fabs(in.x_min) * 1e-3) << name;
+            EXPECT_NEAR(back->x_max, in.x_max, std::fabs(in.x_max) * 1e-3) << name;
+            for (int i = 0; i < in.number_of_points; ++i) {
+                const float v = in.values[std::size_t(i)];
+                EXPECT_NEAR(back->values[std::size_t(i)], v, std::fabs(v) * 1e-3 + 1e-5) << name << " " << i;
+            }
+        }
+        EXPECT_TRUE(services.messages.isEmpty()) << name;
+        services.messages.clear();
+    };
+
+    for (const QByteArray& number : hostile_numbers()) {
+        for (const reader& r : readers) {
+            const std::string name = std::string(r.name) + " with " + number.left(20).toStdString();
+            services.messages.clear();
+            nv_generic_y_field f(QStringLiteral("f"));
+            f.set_grid(5, 1, 1, 5);
+            f.values = {1, 2, 3, 4, 5};
+            f.comment = QStringLiteral("before");
+            const import_result result = r.import(f, write("in.txt", five_pairs(r.layout, number)));
+            for (float v : f.values)
+                EXPECT_TRUE(std::isfinite(v)) << name;
+            EXPECT_TRUE(std::isfinite(f.x_min) && std::isfinite(f.x_max)) << name;
+            switch (r.outcome) {
+            case expect::third_skipped:
+            case expect::third_zero:
+                ASSERT_EQ(result, import_result::ok) << name;
+                EXPECT_TRUE(services.messages.isEmpty()) << name;
+                EXPECT_EQ(f.values, (r.outcome == expect::third_zero ? std::vector<float>{10, 20, 0, 40, 50}
+                                                                     : pairs_without_third))
+                    << name;
+                round_trip(f, name);
+                break;
+            case expect::read_failed:
+                EXPECT_EQ(result, import_result::problem) << name;
+                EXPECT_EQ(services.messages, QStringList{QStringLiteral("Input operation failed !")}) << name;
+                EXPECT_EQ(f.comment, QStringLiteral("!!!  Warning: bad data due to read error !!!")) << name;
+                break;
+            case expect::clipboard_message:
+                EXPECT_EQ(services.messages,
+                          QStringList{QStringLiteral("Problem reading a number from this string:\n") + QString::fromLatin1(number)})
+                    << name;
+                EXPECT_EQ(f.values, (std::vector<float>{1, 2, 3, 4, 5})) << name;
+                break;
+            }
+        }
+    }
+
+    // As x, and where only the float conversion overflows: the window text's micrometres
+    // times 1000, the standard header, the clipboard's x-min.
+    services.messages.clear();
+    for (const QByteArray& x : {QByteArray("1e39"), QByteArray("inf")}) {
+        nv_generic_y_field f(QStringLiteral("f"));
+        ASSERT_EQ(f.import_xy_file(write("x.xy", "1 10\r\n2 20\r\n" + x + " 30\r\n4 40\r\n")), import_result::ok);
+        EXPECT_EQ(f.values, (std::vector<float>{10, 20, 30, 40}));
+        ASSERT_EQ(f.import_xy_file_columns(write("x.txt", "1,10\r\n2,20\r\n" + x + ",30\r\n4,40\r\n"), 1), import_result::ok);
+        EXPECT_EQ(f.values, (std::vector<float>{10, 20, 30, 40}));
+        EXPECT_EQ(f.import_standard_file(write("h.std", x + "\r\n5\r\n3 1\r\nc\r\n1\r\n2\r\n3\r\n")), import_result::problem);
+    }
+    nv_generic_y_field w(QStringLiteral("w"));
+    ASSERT_EQ(w.import_window_text_file(write("w.txt", "1 10\r\n2 20\r\n1e36 30\r\n4 40\r\n"), 1), import_result::ok);
+    EXPECT_EQ(w.x_max, 4000.0f);
+    EXPECT_EQ(services.messages, QStringList(2, QStringLiteral("Input operation failed !")));
+    services.messages.clear();
+    clip.text = QStringLiteral("VEKTA data\nx-min\n1e39\nx-max\n5\nNumber of points\n1\nSpectral unit\nnm\n\n1\nData\n5\n");
+    w.data_from_clipboard();
+    EXPECT_EQ(services.messages, QStringList{QStringLiteral("Problem reading a number from this string:\n1e39")});
+    EXPECT_EQ(w.x_max, 4000.0f);
+    services.messages.clear();
+
+    // Finite numbers at the float's limits come in and go out readable.
+    nv_generic_y_field limits(QStringLiteral("limits"));
+    ASSERT_EQ(limits.import_xy_file(write("l.xy", "-3.4028235e38 3.4028235e38\r\n0 -3.4028235e38\r\n"
+                                                  "3.4028235e38 1e30\r\n")),
+              import_result::ok);
+    ASSERT_EQ(limits.number_of_points, 3);
+    round_trip(limits, "limits");
+    for (float v : {3.4028235e38f, -3.4e38f, 1e30f, -1e-45f}) {
+        limits.values.assign(3, v);
+        round_trip(limits, "value " + std::to_string(v));
+    }
+    platform::install(previous);
 }

@@ -112,3 +112,14 @@ TEST_F(FormulaSpectrum, EditorFollowsTheFormula)
     }
     objects::unregister_window_factory(QStringLiteral("Tv_y_field"));
 }
+
+TEST_F(FormulaSpectrum, GridPositionsAreThoseOfXAtIndex)
+{
+    nv_y_field f(QStringLiteral("F"));
+    f.set_grid(7, 0, 0.1f, 12345.678f);
+    const std::vector<float> values = run(f, QStringLiteral("X"));
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(values[std::size_t(i)], f.x_at_index(i)) << i;
+    f.set_grid(1, 0, 42.5f, 50);
+    EXPECT_EQ(run(f, QStringLiteral("X")), std::vector<float>{42.5f});  // one point: x_min
+}

@@ -1,4 +1,4 @@
-// Number reading and writing of the text tables, the line parsers, the sort and the
+// Number reading and writing of the text tables, the line parsers and the
 // refining resampling, each against its rules.
 #include "basics/number_text.h"
 #include "spectra/text_tables.h"
@@ -45,6 +45,7 @@ TEST(TextTables, ReadRealMatchesTextToReal)
         "1e4932", "1e5000", "-1e-5000", "4.9406564584124654e-324", "9999999999999999999", "18446744073709551616",
         "3.4028235e38", "1e27", "1e28", "1e-27", "1e-28", "00000000000000000000000012.5", "1..2", "--1", "+-1",
         "1e99999999999999", "0e99999999999999", "\xA0" "1", "1\t", "\t1", "12a", "0x10", "1.0E+0003",
+        "1e39", "-1e39", "3.4028236e38", "1e-50", "1e-45", "inf", "nan",
     };
     std::mt19937 random(7);
     const char alphabet[] = "0123456789.eE+- ";
@@ -65,6 +66,14 @@ TEST(TextTables, ReadRealMatchesTextToReal)
         if (expected) {
             EXPECT_TRUE(same_bits(*expected, *got)) << t.constData();
         }
+        // The float forms agree too: both refuse what a float cannot hold.
+        int status = 0;
+        const float expected_float = basics::text_to_float(QString::fromLatin1(t), status);
+        float got_float = 0;
+        ASSERT_EQ(status == 0, read_float(t, got_float)) << t.constData();
+        if (status == 0) {
+            EXPECT_EQ(std::memcmp(&expected_float, &got_float, sizeof got_float), 0) << t.constData();
+        }
     }
 }
 
@@ -78,6 +87,10 @@ TEST(TextTables, ExportNumbersKeepTheMinusOfAZero)
         {8, 1, -0.01f, "    -0.0"}, {0, 1, -0.01f, "-0.0"},   {8, 2, -0.001f, "   -0.00"},
         {8, 1, 0.01f, "     0.0"},  {8, 4, 1.5f, "  1.5000"}, {12, -1, -0.0001f, "-1.000E-0004"},
         {3, 1, -0.0f, "0.0"},       {23, -1, 1000.0f, " 1.00000000000000E+0003"},
+        // Rounded up, these would lie beyond the float range and read back as nothing.
+        {12, -1, 3.4028235e38f, " 3.402E+0038"}, {12, 2, -3.4028235e38f, "-3.402E+0038"},
+        {12, -1, 3.4025e38f, " 3.402E+0038"},    {10, -1, 3.4028235e38f, " 3.4E+0038"},
+        {23, -1, 3.4028235e38f, " 3.40282346638529E+0038"},
     };
     for (const case_t& c : cases)
         EXPECT_EQ(format_real_signed(c.width, c.decimals, c.value), QString::fromLatin1(c.text))
@@ -179,53 +192,6 @@ TEST(TextTables, TokenReaderCrossesLineEnds)
     EXPECT_FALSE(r.read_real(v));  // end of text
 }
 
-namespace {
-
-// The stable exchange sort the fast sort stands in for.
-void exchange_sort(std::vector<float>& x, std::vector<float>& y)
-{
-    bool swapped = true;
-    while (swapped) {
-        swapped = false;
-        for (std::size_t k = 0; k + 1 < x.size(); ++k)
-            if (x[k] > x[k + 1]) {
-                std::swap(x[k], x[k + 1]);
-                std::swap(y[k], y[k + 1]);
-                swapped = true;
-            }
-    }
-}
-
-}  // namespace
-
-TEST(Resampling, SortGivesTheExchangeSortOrder)
-{
-    std::mt19937 random(11);
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float inf = std::numeric_limits<float>::infinity();
-    for (int trial = 0; trial < 300; ++trial) {
-        const std::size_t n = trial % 10 == 0 ? 3000 : random() % 60;
-        std::vector<float> x(n), y(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const unsigned pick = random() % 20;
-            x[i] = pick == 0 && trial % 3 == 0 ? nan
-                   : pick == 1                 ? -inf
-                   : pick == 2                 ? inf
-                   : pick == 3                 ? -0.0f
-                   : pick < 10                 ? float(int(random() % 9) - 4)
-                                               : std::ldexp(float(int(random() % 2000) - 1000), int(random() % 40) - 20);
-            y[i] = float(i);  // marks the original position: stability shows
-        }
-        std::vector<float> ex = x, ey = y, fx = x, fy = y;
-        exchange_sort(ex, ey);
-        sort_pairs_by_x(fx, fy);
-        for (std::size_t i = 0; i < n; ++i) {
-            ASSERT_TRUE(same_bits(ex[i], fx[i]) || (std::isnan(ex[i]) && std::isnan(fx[i]))) << trial;
-            ASSERT_EQ(ey[i], fy[i]) << trial << " at " << i;
-        }
-    }
-}
-
 TEST(Resampling, GridFollowsTheSmallestStep)
 {
     struct case_t {
@@ -260,11 +226,18 @@ TEST(Resampling, InterpolatesForwardAndNeverDividesByZero)
     interpolate_onto_grid({5, 5, 5}, {1, 2, 3}, 5, 5, 3, same.data());
     EXPECT_EQ(same, (std::vector<float>{1, 1, 1}));
 
-    // A repeated x inside the data.
-    std::vector<float> repeated(4);
-    interpolate_onto_grid({1, 2, 2, 3}, {1, 2, 4, 5}, 1, 3, 4, repeated.data());
-    for (float v : repeated)
+    // A repeated x inside the data: a step, the point at the step from the first of the pair.
+    std::vector<float> repeated(5);
+    interpolate_onto_grid({1, 2, 2, 3}, {1, 2, 4, 5}, 1, 3, 5, repeated.data());
+    EXPECT_EQ(repeated, (std::vector<float>{1, 1.5f, 2, 4.5f, 5}));
+
+    // Unordered pairs make grid points fall outside their pair interval; an overflowing
+    // extrapolation takes the nearer pair's value.
+    std::vector<float> outside(5);
+    interpolate_onto_grid({5, 5.0000005f, 0, 10}, {0, 1e33f, 7, 8}, 0, 10, 5, outside.data());
+    for (float v : outside)
         EXPECT_TRUE(std::isfinite(v));
+    EXPECT_EQ(outside[1], 0.0f);
 
     std::vector<float> one(1);
     interpolate_onto_grid({1, 2, 3}, {7, 8, 9}, 1, 3, 1, one.data());

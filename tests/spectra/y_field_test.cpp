@@ -170,7 +170,7 @@ TEST_F(Spectrum, IntegralAndSmoothing)
     std::fill(f.values.begin(), f.values.end(), 2.0f);
     EXPECT_NEAR(f.integral(1200, 1400), 400.0, 1e-9);
     EXPECT_EQ(f.integral(1300, 1300), 0.0);          // one term of width 0
-    EXPECT_TRUE(std::isfinite(f.integral(1400, 1200)));  // reversed: one term, no endless walk
+    EXPECT_EQ(f.integral(1400, 1200), -4.0);  // reversed: one term of the negative step, no endless walk
     EXPECT_TRUE(std::isfinite(f.integral(1e7f, 1e7f + 1)));
 
     // Start and end indices use n, not n - 1: 1400 -> 4.4 -> 5, 1600 -> 6.6 -> 7.
@@ -521,5 +521,5 @@ TEST_F(Spectrum, DrawsItsValuesAsOneCurve)
     for (const graphics::recorded_line& l : d.lines())
         if (l.pen.colour == graphics::pen_table()[4].colour)
             ++curve;
-    EXPECT_GE(curve, 10);
+    EXPECT_EQ(curve, 10);  // one segment between each two of the 11 points
 }

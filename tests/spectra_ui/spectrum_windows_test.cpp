@@ -3,6 +3,7 @@
 #include "basics/language.h"
 #include "basics/settings.h"
 #include "graphics/drawing_target.h"
+#include "graphics/plot_parameter_dialog_model.h"
 #include "objects/screen.h"
 #include "objects/workbook_cells.h"
 #include "objects/ui/object_windows.h"
@@ -563,22 +564,31 @@ private slots:
 
     void export_by_type_index_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("chosen");
         QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("written");
         QTest::addColumn<QString>("call");
-        QTest::newRow("standard") << 1 << "export_standard_file";
-        QTest::newRow("xy") << 2 << "export_xy_file";
-        QTest::newRow("spc") << 3 << "export_spc";
-        QTest::newRow("perkin-elmer") << 4 << "export_perkin_elmer";
+        QTest::newRow("standard") << "exported" << 1 << 1 << "exported.std" << "export_standard_file";
+        QTest::newRow("xy") << "exported" << 2 << 2 << "exported.xy" << "export_xy_file";
+        QTest::newRow("spc") << "exported" << 3 << 3 << "exported.spc" << "export_spc";
+        QTest::newRow("perkin-elmer") << "exported" << 4 << 4 << "exported.sp" << "export_perkin_elmer";
+        // The typed extension wins over the type left selected.
+        QTest::newRow("xy typed, spc chosen") << "field1.xy" << 3 << 2 << "field1.xy" << "export_xy_file";
+        QTest::newRow("unknown kept") << "field1.dat" << 2 << 2 << "field1.dat" << "export_xy_file";
     }
     void export_by_type_index()
     {
+        QFETCH(QString, typed);
+        QFETCH(int, chosen);
         QFETCH(int, index);
+        QFETCH(QString, written);
         QFETCH(QString, call);
         measured_spectrum s("Sample 7");
         s.show_window();
         auto* w = dynamic_cast<Tv_generic_y_field*>(s.window());
-        const QString file = temp("exported");
-        script->expect_save(file, index);
+        const QString file = temp(written);
+        script->expect_save(temp(typed), chosen);
         w->tofile2->trigger();
         QCOMPARE(s.calls, QStringList{call + " " + file});
         QCOMPARE(script->file_dialogs.size(), 1);
@@ -615,8 +625,7 @@ private slots:
         const QString file = temp("round trip.std");
         services.expect_save(file, 1);
         dynamic_cast<Tv_generic_y_field*>(source.window())->tofile2->trigger();
-        if (!QFile::exists(file))
-            QSKIP("this build writes no standard files yet");
+        QVERIFY2(QFile::exists(file), qPrintable(services.messages.join('\n')));
         spectra::nv_y_field target("target");
         target.show_window();
         services.expect_open(file, 1);
@@ -730,19 +739,28 @@ private slots:
         auto* w = dynamic_cast<Tv_y_field*>(s.window());
         QVERIFY(w->isVisible());
         QCOMPARE(w->formula_editor->text(), QString("EXP(-X/1000)"));
-        // The plot-parameter button does nothing here, in the spectrum window it edits.
-        w->graph_para_button->click();
         check_script();
-        measured_spectrum m("measured");
-        m.show_window();
-        bool asked = false;
-        script->expect_dialog([&](ui::modal_dialog_model&) {
-            asked = true;
-            return false;
-        });
-        dynamic_cast<Tv_generic_y_field*>(m.window())->graph_para_button->click();
-        QVERIFY(asked);
-        check_script();
+    }
+
+    // The tool button edits the plot parameters in both spectrum windows.
+    void plot_parameter_button_edits_the_plot_parameters()
+    {
+        formula_spectrum formula("formula");
+        measured_spectrum measured("measured");
+        for (spectra::nv_generic_y_field* s : {static_cast<spectra::nv_generic_y_field*>(&formula),
+                                               static_cast<spectra::nv_generic_y_field*>(&measured)}) {
+            s->show_window();
+            bool asked = false;
+            script->expect_dialog(
+                [&](ui::modal_dialog_model&) {
+                    asked = true;
+                    return false;
+                },
+                QString::fromLatin1(graphics::plot_parameter_dialog_model::dialog_kind));
+            dynamic_cast<Tv_generic_y_field*>(s->window())->graph_para_button->click();
+            QVERIFY2(asked, qPrintable(s->object_name));
+            check_script();
+        }
     }
 
     void plot_fills_the_window_and_follows_its_size()
@@ -790,7 +808,7 @@ private slots:
         s.show_window();
         auto* w = dynamic_cast<Tv_generic_field*>(s.window());
         const QString file = temp("plot.emf");
-        script->expect_save(file);
+        script->expect_save(temp("plot"));  // the extension is the file type's
         w->tosimplemetafile1->trigger();
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));

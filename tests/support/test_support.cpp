@@ -6,6 +6,10 @@
 
 #include <memory>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 namespace test_support {
 
 namespace {
@@ -43,6 +47,26 @@ QString fixture(const QString& relative)
 {
     const QString p = QStringLiteral(TRACTO_FIXTURES) + QLatin1Char('/') + relative;
     return QFileInfo::exists(p) ? QFileInfo(p).absoluteFilePath() : QString();
+}
+
+file_size_limit::file_size_limit(long bytes)
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    saved_current_ = long(limit.rlim_cur);
+    limit.rlim_cur = rlim_t(bytes);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    // The write fails with an error instead of the signal ending the program.
+    saved_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+}
+
+file_size_limit::~file_size_limit()
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(saved_current_);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, saved_handler_);
 }
 
 }  // namespace test_support

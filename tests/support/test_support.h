@@ -20,4 +20,17 @@ QString data_file(const QString& name);
 // Path of a file in the shared fixture folder, or empty when it is not there.
 QString fixture(const QString& relative);
 
+// Writes beyond `bytes` in one file fail, as on a full disk, for the lifetime of a scope.
+class file_size_limit {
+public:
+    explicit file_size_limit(long bytes);
+    ~file_size_limit();
+    file_size_limit(const file_size_limit&) = delete;
+    file_size_limit& operator=(const file_size_limit&) = delete;
+
+private:
+    long saved_current_;
+    void (*saved_handler_)(int);
+};
+
 }  // namespace test_support

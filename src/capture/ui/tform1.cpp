@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -332,6 +334,8 @@ void TForm1::FormDestroy()
 
 void TForm1::Button3Click()
 {
+    if (!output_field)
+        return;
     const QString temp = basics::temp_file_name();
     if (!temp.isEmpty())
         model_.write_memo(temp);
@@ -350,13 +354,30 @@ void TForm1::data_to_field(spectra::nv_y_field& target)
         target.values[i] = source.values[i];
 }
 
-void TForm1::Button4Click() { data_to_field(*field_1); }
+// After FormDestroy (the window closed) the objects are gone and the buttons do nothing.
+void TForm1::Button4Click()
+{
+    if (field_1)
+        data_to_field(*field_1);
+}
 
-void TForm1::Button6Click() { data_to_field(*field_2); }
+void TForm1::Button6Click()
+{
+    if (field_2)
+        data_to_field(*field_2);
+}
 
-void TForm1::Button5Click() { field_1->show_window(); }
+void TForm1::Button5Click()
+{
+    if (field_1)
+        field_1->show_window();
+}
 
-void TForm1::Button7Click() { field_2->show_window(); }
+void TForm1::Button7Click()
+{
+    if (field_2)
+        field_2->show_window();
+}
 
 bool TForm1::load_picture_file(const QString& file_name)
 {
@@ -421,6 +442,17 @@ void TForm1::change_digits_x() { model_.set_digits_x(digits_x->text()); }
 void TForm1::digits_yChange() { model_.set_digits_y(digits_y->text()); }
 void TForm1::Exportdata2Click() { model_.export_data(); }
 void TForm1::est1Click() { model_.test_pass(); }
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    // The spectrum windows are top-level windows of their own and would keep the program
+    // running; they go with their objects, and the program ends with this window.
+    FormDestroy();
+    QCoreApplication::quit();
+}
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event)
 {

@@ -106,6 +106,8 @@ public:
     spectra::nv_y_field* field_2 = nullptr;
 
 protected:
+    // Closing the main window ends the program, whatever spectrum windows are open.
+    void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 

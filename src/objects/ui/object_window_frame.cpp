@@ -308,14 +308,7 @@ void object_window_frame::set_client(QWidget* widget)
 void object_window_frame::dopaint() {}
 void object_window_frame::showhint_in_panel(const QString&) {}
 void object_window_frame::check_position_on_screen() {}
-void object_window_frame::move_graphic_view_up() {}
-void object_window_frame::move_graphic_view_down() {}
-void object_window_frame::move_graphic_view_left() {}
-void object_window_frame::move_graphic_view_right() {}
-void object_window_frame::move_graphic_view_left_up() {}
-void object_window_frame::move_graphic_view_left_down() {}
-void object_window_frame::move_graphic_view_right_up() {}
-void object_window_frame::move_graphic_view_right_down() {}
+void object_window_frame::pan(int, int) {}
 void object_window_frame::auto_scale_graphics() {}
 void object_window_frame::restore_graphics_parameters() {}
 void object_window_frame::key_zoom() {}
@@ -426,7 +419,7 @@ void object_window_frame::Save1Click()
 
 bool object_window_frame::run_save_dialog()
 {
-    const auto choice = ::ui::services().save_file(SaveDialog);
+    const auto choice = ::ui::choose_save_file(SaveDialog);
     if (!choice || choice->file_name.isEmpty())
         return false;
     SaveDialog.file_name = choice->file_name;

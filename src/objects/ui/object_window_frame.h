@@ -4,6 +4,7 @@
 // presses. The menu flows act through a few hooks that each window class fills in: the
 // light window passes them on to its object, the full window is the object itself.
 
+#include "objects/view_moves.h"
 #include "platform/ui_services.h"
 
 #include <QMainWindow>
@@ -36,7 +37,7 @@ std::uint16_t key_code_of(const QKeyEvent& event);
 // The shift state byte (objects/shift_state.h) of modifiers and mouse buttons.
 std::uint8_t shift_state_of(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = {});
 
-class object_window_frame : public QMainWindow {
+class object_window_frame : public QMainWindow, public objects::view_moves {
     Q_OBJECT
 public:
     explicit object_window_frame(QWidget* parent = nullptr);
@@ -67,14 +68,7 @@ public:
     // controls. A handler that acts on the key sets it to 0, and the controls do not get
     // it. Data windows handle their own keys first and then call this version.
     virtual void process_key_input(std::uint16_t& key, std::uint8_t shift);
-    virtual void move_graphic_view_up();
-    virtual void move_graphic_view_down();
-    virtual void move_graphic_view_left();
-    virtual void move_graphic_view_right();
-    virtual void move_graphic_view_left_up();
-    virtual void move_graphic_view_left_down();
-    virtual void move_graphic_view_right_up();
-    virtual void move_graphic_view_right_down();
+    void pan(int dx, int dy) override;
     virtual void auto_scale_graphics();
     virtual void restore_graphics_parameters();
     virtual void key_zoom();

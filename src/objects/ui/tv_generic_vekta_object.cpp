@@ -189,52 +189,10 @@ void Tv_generic_vekta_object::dopaint()
     object_->update_plot();
 }
 
-void Tv_generic_vekta_object::move_graphic_view_up()
+void Tv_generic_vekta_object::pan(int dx, int dy)
 {
     if (object_)
-        object_->move_graphic_view_up();
-}
-
-void Tv_generic_vekta_object::move_graphic_view_down()
-{
-    if (object_)
-        object_->move_graphic_view_down();
-}
-
-void Tv_generic_vekta_object::move_graphic_view_left()
-{
-    if (object_)
-        object_->move_graphic_view_left();
-}
-
-void Tv_generic_vekta_object::move_graphic_view_right()
-{
-    if (object_)
-        object_->move_graphic_view_right();
-}
-
-void Tv_generic_vekta_object::move_graphic_view_left_up()
-{
-    if (object_)
-        object_->move_graphic_view_left_up();
-}
-
-void Tv_generic_vekta_object::move_graphic_view_left_down()
-{
-    if (object_)
-        object_->move_graphic_view_left_down();
-}
-
-void Tv_generic_vekta_object::move_graphic_view_right_up()
-{
-    if (object_)
-        object_->move_graphic_view_right_up();
-}
-
-void Tv_generic_vekta_object::move_graphic_view_right_down()
-{
-    if (object_)
-        object_->move_graphic_view_right_down();
+        object_->pan(dx, dy);
 }
 
 void Tv_generic_vekta_object::auto_scale_graphics()

@@ -49,14 +49,7 @@ public:
 
     // Window operations that pass on to the object.
     void dopaint() override;
-    void move_graphic_view_up() override;
-    void move_graphic_view_down() override;
-    void move_graphic_view_left() override;
-    void move_graphic_view_right() override;
-    void move_graphic_view_left_up() override;
-    void move_graphic_view_left_down() override;
-    void move_graphic_view_right_up() override;
-    void move_graphic_view_right_down() override;
+    void pan(int dx, int dy) override;
     void auto_scale_graphics() override;
     void restore_graphics_parameters() override;
     void key_zoom() override;

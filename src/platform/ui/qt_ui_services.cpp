@@ -120,11 +120,21 @@ std::optional<file_choice> qt_ui_services::file_dialog(const file_dialog_spec& s
         if (i >= 0 && i < filters.size())
             d.selectNameFilter(filters[i]);
     }
-    QString ext = spec.default_extension;
-    if (ext.startsWith(QStringLiteral("*.")))
-        ext = ext.mid(2);
-    if (!ext.isEmpty())
-        d.setDefaultSuffix(ext);
+    if (save) {
+        // A name typed without an extension gets the chosen type's, so that the
+        // overwrite question is asked about the file that will be written.
+        const auto follow_filter = [&d, &spec](const QString& selected) {
+            d.setDefaultSuffix(save_extension(spec, filter_index_of(spec.filter, selected)));
+        };
+        follow_filter(d.selectedNameFilter());
+        QObject::connect(&d, &QFileDialog::filterSelected, &d, follow_filter);
+    } else {
+        QString ext = spec.default_extension;
+        if (ext.startsWith(QStringLiteral("*.")))
+            ext = ext.mid(2);
+        if (!ext.isEmpty())
+            d.setDefaultSuffix(ext);
+    }
     QFileInfo preset(spec.file_name);
     if (!spec.folder.isEmpty())
         d.setDirectory(spec.folder);

@@ -121,7 +121,7 @@ void Tv_generic_field::Range1Click()
 
 void Tv_generic_field::tosimplemetafile1Click()
 {
-    const auto choice = ::ui::services().save_file(metafile_dialog);
+    const auto choice = ::ui::choose_save_file(metafile_dialog);
     if (!choice || choice->file_name.isEmpty())
         return;
     metafile_dialog.file_name = choice->file_name;

@@ -2,6 +2,7 @@
 
 #include "basics/language.h"
 #include "objects/workbook_cells.h"
+#include "spectra/formats/spectrum_format_registry.h"
 #include "spectra/nv_generic_y_field.h"
 
 #include <QCoreApplication>
@@ -44,14 +45,6 @@ const QString unsupported_type_message =
     QStringLiteral("This file type cannot be imported by this version of the program.");
 
 }  // namespace
-
-QString import_dialog_filter()
-{
-    QStringList parts;
-    for (const import_file_type& t : import_file_types)
-        parts << QString::fromLatin1(t.caption) << QString::fromLatin1(t.pattern);
-    return parts.join(QLatin1Char('|'));
-}
 
 Tv_generic_y_field::Tv_generic_y_field(QWidget* parent) : Tv_generic_field(parent)
 {
@@ -121,8 +114,7 @@ Tv_generic_y_field::Tv_generic_y_field(QWidget* parent) : Tv_generic_field(paren
     Importdialog.filter = import_dialog_filter();
     Importdialog.default_extension = QStringLiteral("std");
     Importdialog.file_name = QStringLiteral("*.std");
-    Exportdialog.filter = QStringLiteral(
-        "VEKTA standard format|*.std|xy-format (spreadsheet)|*.xy|SpectraCalc format|*.spc|Perkin-Elmer format|*.sp");
+    Exportdialog.filter = export_dialog_filter();
     Exportdialog.default_extension = QStringLiteral("std");
     Exportdialog.file_name = QStringLiteral("*.std");
     Exportdialog.overwrite_prompt = true;
@@ -296,7 +288,7 @@ void Tv_generic_y_field::Export1Click()
     if (!spectrum())
         return;
     Exportdialog.title = windowTitle() + QStringLiteral(": Save spectrum");
-    const auto choice = ::ui::services().save_file(Exportdialog);
+    const auto choice = ::ui::choose_save_file(Exportdialog);
     if (!choice || choice->file_name.isEmpty())
         return;
     Exportdialog.file_name = choice->file_name;
@@ -305,13 +297,10 @@ void Tv_generic_y_field::Export1Click()
     if (!s)
         return;
     const QString& file = choice->file_name;
-    switch (choice->filter_index) {
-    case 1: s->export_standard_file(file); break;
-    case 2: s->export_xy_file(file); break;
-    case 3: s->export_spc(file); break;
-    case 4: s->export_perkin_elmer(file); break;
-    default: return;
-    }
+    const spectrum_format* format = format_by_export_index(choice->filter_index);
+    if (!format || !format->export_to)
+        return;
+    format->export_to(*s, file, true);
     s->last_export_file = file;
     s->export_filter_index = choice->filter_index;
 }

@@ -14,41 +14,6 @@ class nv_generic_y_field;
 
 namespace spectra {
 
-// One type entry of the import dialog; the 1-based position is the format index the
-// spectrum's import_file dispatches on.
-struct import_file_type {
-    const char* caption;
-    const char* pattern;
-};
-inline constexpr import_file_type import_file_types[] = {
-    {"VEKTA standard format", "*.std"},
-    {"xy-format (spreadsheet)", "*.*"},
-    {"JCAMP format", "*.dx"},
-    {"SpectraCalc format", "*.spc"},
-    {"Perkin-Elmer format", "*.sp"},
-    {"Zeiss format", "*.*"},
-    {"Opus format (Bruker)", "*.*"},
-    {"Customer format 1", "*.*"},
-    {"Perkin-Elmer ASCII format", "*.asc;*.sp"},
-    {"NanoSpec DAT format", "*.dat"},
-    {"Customer format 2", "*.spe"},
-    {"Customer format 3", "*.*"},
-    {"NanoCalc format", "*.nan"},
-    {"HunterLab UltraScan", "*.csv"},
-    {"Customer format 4", "*.dat"},
-    {"JASCO text file", "*.*"},
-    {"Woollam WVASE32 text file", "*.dat"},
-    {"Hitachi ASCII format", "*.asp"},
-    {"Customer format 5", "*.*"},
-    {"Minolta", "*.*"},
-    {"Window text file, transmission", "*.*"},
-    {"Window text file, reflectance front", "*.*"},
-    {"Window text file, reflectance back", "*.*"},
-};
-
-// The import dialog's filter in the designed "caption|pattern|..." form.
-QString import_dialog_filter();
-
 class Tv_generic_y_field : public Tv_generic_field, public virtual spectra::spectrum_window {
     Q_OBJECT
 public:

@@ -71,9 +71,6 @@ Tv_y_field::Tv_y_field(QWidget* parent) : Tv_generic_y_field(parent)
         handler_scope scope(this);
         go_buttonClick();
     });
-
-    // The plot-parameter button has no action in this window.
-    disconnect(graph_para_button, &QToolButton::clicked, this, nullptr);
 }
 
 Tv_y_field::~Tv_y_field() = default;

@@ -1,0 +1,140 @@
+#include "spectra/formats/spectrum_format_registry.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+#include <array>
+
+namespace spectra {
+
+// The rows: the import dialog's entries in its order, then the formats outside it.
+#define TRACTO_SPECTRUM_FORMATS(X)                                                                        \
+    X(standard_format)           /*  1 */                                                                 \
+    X(xy_format)                 /*  2 */                                                                 \
+    X(jcamp_format)              /*  3 */                                                                 \
+    X(spc_format)                /*  4 */                                                                 \
+    X(perkin_elmer_format)       /*  5 */                                                                 \
+    X(zeiss_format)              /*  6 */                                                                 \
+    X(opus_format)               /*  7 */                                                                 \
+    X(customer_1_format)         /*  8 */                                                                 \
+    X(perkin_elmer_ascii_format) /*  9 */                                                                 \
+    X(nanospec_format)           /* 10 */                                                                 \
+    X(customer_2_format)         /* 11 */                                                                 \
+    X(customer_3_format)         /* 12 */                                                                 \
+    X(nanocalc_format)           /* 13 */                                                                 \
+    X(ultrascan_format)          /* 14 */                                                                 \
+    X(customer_4_format)         /* 15 */                                                                 \
+    X(jasco_format)              /* 16 */                                                                 \
+    X(wvase32_format)            /* 17 */                                                                 \
+    X(hitachi_format)            /* 18 */                                                                 \
+    X(customer_5_format)         /* 19 */                                                                 \
+    X(minolta_format)            /* 20 */                                                                 \
+    X(window_text_transmission_format) /* 21 */                                                           \
+    X(window_text_front_format)  /* 22 */                                                                 \
+    X(window_text_back_format)   /* 23 */                                                                 \
+    X(xy_columns_format)                                                                                  \
+    X(keyword_csv_format)                                                                                 \
+    X(clipboard_format)                                                                                   \
+    X(configuration_format)
+
+#define TRACTO_DECLARE_FORMAT(name) const spectrum_format& name();
+TRACTO_SPECTRUM_FORMATS(TRACTO_DECLARE_FORMAT)
+#undef TRACTO_DECLARE_FORMAT
+
+std::span<const spectrum_format* const> spectrum_formats()
+{
+#define TRACTO_LIST_FORMAT(name) &name(),
+    static const std::array rows{TRACTO_SPECTRUM_FORMATS(TRACTO_LIST_FORMAT)};
+#undef TRACTO_LIST_FORMAT
+    return rows;
+}
+
+const spectrum_format* format_by_dialog_index(int index)
+{
+    if (index <= 0)
+        return nullptr;
+    for (const spectrum_format* f : spectrum_formats())
+        if (f->dialog_index == index)
+            return f;
+    return nullptr;
+}
+
+const spectrum_format* format_by_export_index(int index)
+{
+    if (index <= 0)
+        return nullptr;
+    for (const spectrum_format* f : spectrum_formats())
+        if (f->export_index == index)
+            return f;
+    return nullptr;
+}
+
+const spectrum_format* format_by_cli_name(const QString& name)
+{
+    for (const spectrum_format* f : spectrum_formats())
+        if (*f->cli_name && name == QLatin1String(f->cli_name))
+            return f;
+    return nullptr;
+}
+
+const spectrum_format* format_by_extension(const QString& file_name)
+{
+    const QString ext = QFileInfo(file_name).suffix().toLower();
+    if (ext.isEmpty())
+        return nullptr;
+    for (const spectrum_format* f : spectrum_formats())
+        if (QString::fromLatin1(f->extensions).split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(ext))
+            return f;
+    return nullptr;
+}
+
+const spectrum_format* format_by_content(QByteArrayView head)
+{
+    head = head.first(std::min(head.size(), format_head_size));
+    for (const spectrum_format* f : spectrum_formats())
+        if (f->looks_like && f->readable() && f->looks_like(head))
+            return f;
+    return nullptr;
+}
+
+namespace {
+
+QString dialog_filter(bool for_export)
+{
+    // Entries in index order; the table lists them so, but the order is the index's.
+    QStringList parts;
+    for (int index = 1;; ++index) {
+        const spectrum_format* f = for_export ? format_by_export_index(index) : format_by_dialog_index(index);
+        if (!f)
+            break;
+        parts << QString::fromLatin1(f->caption)
+              << QString::fromLatin1(for_export ? f->export_pattern : f->pattern);
+    }
+    return parts.join(QLatin1Char('|'));
+}
+
+}  // namespace
+
+QString import_dialog_filter() { return dialog_filter(false); }
+QString export_dialog_filter() { return dialog_filter(true); }
+
+QString fuzz_name(const spectrum_format& format)
+{
+    return QString::fromLatin1(format.cli_name).replace(QLatin1Char('-'), QLatin1Char('_'));
+}
+
+// ---- The dispatcher of the import dialog ------------------------------------------------
+
+import_result nv_generic_y_field::import_file(const QString& file_name, int format_index, int column)
+{
+    const spectrum_format* f = format_by_dialog_index(format_index);
+    if (!f || !f->import)
+        return import_result::unsupported;
+    // The column goes, as spectrum number, to the imports that take one; WVASE32 gets no
+    // type and a negative angle, so both are asked.
+    import_options options;
+    options.spectrum = column;
+    return f->import(*this, file_name, options);
+}
+
+}  // namespace spectra
