@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, runs every test headless.
-# SANITIZE=1 ./test.sh builds with AddressSanitizer and UndefinedBehaviorSanitizer.
+# SANITIZE=1 ./test.sh builds with AddressSanitizer and UndefinedBehaviorSanitizer (any
+# finding, a leak included, fails the test) and without the benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
@@ -8,6 +9,7 @@ ensure_packages
 if [ "${SANITIZE:-0}" = "1" ]; then
   build_project build-sanitize -DSANITIZE=ON -DTRACTO_BENCH=OFF
   dir=build-sanitize
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 else
   build_project build
   dir=build

@@ -6,8 +6,8 @@ foreach(format ${spectra_fuzz_formats})
   string(REPLACE "-" "_" name ${format})
   tracto_fuzz(spectra_${name}_fuzz
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/spectra_format_fuzz.cpp
-    DEPS tracto_spectra)
-  target_compile_definitions(spectra_${name}_fuzz PRIVATE SPECTRA_FUZZ_FORMAT="${format}")
+    DEPS tracto_spectra
+    DEFINITIONS SPECTRA_FUZZ_FORMAT="${format}")
   # Hostile number spellings, beside the target as <target>.dict.
   configure_file(${CMAKE_CURRENT_LIST_DIR}/spectra.dict ${CMAKE_CURRENT_BINARY_DIR}/spectra_${name}_fuzz.dict COPYONLY)
 endforeach()

@@ -1,5 +1,5 @@
-# Shared by run.sh and test.sh: install what is missing (Debian 12), then configure and
-# build with CMake + Ninja. Quick when nothing changed.
+# Shared by run.sh, test.sh and the fuzz scripts: install what is missing (Debian 12),
+# then configure and build with CMake + Ninja. Quick when nothing changed.
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
@@ -11,6 +11,11 @@ PACKAGES=(
   desktop-file-utils
 )
 
+# The fuzz build: clang, its sanitizer and libFuzzer runtimes, llvm-symbolizer for the
+# reports' stack traces.
+FUZZ_PACKAGES=(clang libclang-rt-dev llvm)
+
+# ensure_packages [EXTRA...]: the project's packages and any extra ones.
 ensure_packages() {
   local missing=()
   for p in "${PACKAGES[@]}" "$@"; do
@@ -28,4 +33,16 @@ build_project() {
   local dir="$1"; shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
   cmake --build "$dir"
+}
+
+ensure_fuzz_packages() {
+  ensure_packages "${FUZZ_PACKAGES[@]}" "$@"
+}
+
+# The libFuzzer targets in build-fuzz/: clang, through ccache like the other builds; only
+# the libraries the targets need are built.
+build_fuzz_targets() {
+  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ \
+    -DTRACTO_FUZZ=ON -DBUILD_TESTING=OFF -DTRACTO_BENCH=OFF >/dev/null
+  cmake --build build-fuzz --target fuzz_targets
 }

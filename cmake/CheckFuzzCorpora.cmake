@@ -1,0 +1,26 @@
+# cmake -DTARGETS=<list file> -DCORPUS=<fuzz/corpus> -P CheckFuzzCorpora.cmake
+cmake_minimum_required(VERSION 3.25)
+# Every fuzz target has seed inputs in corpus/<target>/, and no corpus is left without its
+# target (it would never be replayed).
+file(STRINGS ${TARGETS} targets)
+set(problems "")
+string(REPEAT "[0-9a-f]" 40 sha1)
+foreach(t ${targets})
+  file(GLOB_RECURSE inputs RELATIVE ${CORPUS}/${t} ${CORPUS}/${t}/*)
+  # Inputs named by their SHA-1 are fuzz/run.sh's local ones, not committed seeds.
+  list(FILTER inputs EXCLUDE REGEX "^${sha1}$")
+  if(NOT inputs)
+    string(APPEND problems "  ${t}: no inputs in fuzz/corpus/${t}/\n")
+  endif()
+endforeach()
+file(GLOB dirs LIST_DIRECTORIES true RELATIVE ${CORPUS} ${CORPUS}/*)
+foreach(d ${dirs})
+  if(IS_DIRECTORY ${CORPUS}/${d} AND NOT d IN_LIST targets)
+    string(APPEND problems "  fuzz/corpus/${d}/: no fuzz target of that name\n")
+  endif()
+endforeach()
+if(problems)
+  message(FATAL_ERROR "Fuzz corpora incomplete:\n${problems}")
+endif()
+list(LENGTH targets n)
+message(STATUS "${n} fuzz targets, each with its corpus")
