@@ -6,7 +6,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev libfast-float-dev
   libxlsxwriter-dev liborcus-dev libixion-dev libfreexl-dev
-  libemf2svg-dev
+  libemf2svg-dev libyaml-cpp-dev
   fonts-liberation fontconfig
   desktop-file-utils
 )
