@@ -440,10 +440,5 @@ void nv_dielectric_function::store_config(basics::byte_writer& stream)
 
 // ---- n/k imports (answered by the formats) ------------------------------------------
 
-import_result nv_dielectric_function::import_sopra_file(const QString&) { return import_result::unsupported; }
-import_result nv_dielectric_function::import_nk_standard_file(const QString&) { return import_result::unsupported; }
-import_result nv_dielectric_function::import_nk_data_table(const QString&, int) { return import_result::unsupported; }
-import_result nv_dielectric_function::import_customer_format_2(const QString&) { return import_result::unsupported; }
-import_result nv_dielectric_function::import_nanocalc_file(const QString&, int) { return import_result::unsupported; }
 
 }  // namespace optics

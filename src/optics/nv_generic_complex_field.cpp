@@ -509,36 +509,11 @@ QString nv_generic_complex_field::window_kind() const { return QString::fromLati
 
 // ---- file and workbook exchange (answered by the formats) ---------------------------
 
-import_result nv_generic_complex_field::import_standard_file(const QString&) { return import_result::unsupported; }
-
-import_result nv_generic_complex_field::import_data_table(const QString&, int, int)
-{
-    return import_result::unsupported;
-}
-
-import_result nv_generic_complex_field::import_customer_format_1(const QString&)
-{
-    return import_result::unsupported;
-}
-
 import_result nv_generic_complex_field::import_from_workbook(objects::workbook_cells*)
 {
     return import_result::unsupported;
 }
 
-import_result nv_generic_complex_field::import_standard_file_with_x(const QString&)
-{
-    return import_result::unsupported;
-}
-
-bool nv_generic_complex_field::export_standard_file(const QString&) { return false; }
-bool nv_generic_complex_field::export_nanocalc_file(const QString&) { return false; }
-bool nv_generic_complex_field::export_eps_table(const QString&, int, int, int) { return false; }
-bool nv_generic_complex_field::export_table(const QString&) { return false; }
-bool nv_generic_complex_field::export_ddscat_file(const QString&) { return false; }
-bool nv_generic_complex_field::write_ddscat_table(const QString&, int, int, int) { return false; }
-bool nv_generic_complex_field::export_real_part_binary(const QString&) { return false; }
-bool nv_generic_complex_field::export_imaginary_part_binary(const QString&) { return false; }
 void nv_generic_complex_field::export_to_workbook() {}
 
 // ---- configuration ------------------------------------------------------------------

@@ -1,0 +1,192 @@
+#include "optics/formats/complex_format.h"
+
+#include "basics/number_text.h"
+#include "basics/text_file.h"
+#include "optics/nv_dielectric_function.h"
+#include "platform/ui_services.h"
+#include "spectra/formats/format_helpers.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace optics {
+
+const QString cannot_open_message = QStringLiteral("Cannot open the file ");
+const QString no_output_message = QStringLiteral("Warning: no output to file!");
+
+import_result apply_complex_import(nv_generic_complex_field& f, complex_import data)
+{
+    if (data.points)
+        f.set_number_of_points(*data.points);
+    if (data.x_min)
+        f.x_min = *data.x_min;
+    if (data.x_max)
+        f.x_max = *data.x_max;
+    if (data.comment)
+        f.comment = *data.comment;
+    if (data.object_name)
+        f.object_name = *data.object_name;
+    std::copy_n(data.real.begin(), std::min(data.real.size(), f.real_part.size()), f.real_part.begin());
+    std::copy_n(data.imaginary.begin(), std::min(data.imaginary.size(), f.imaginary_part.size()),
+                f.imaginary_part.begin());
+    for (const QString& m : data.messages)
+        ui::show_message(m);
+    if (data.rows)
+        f.resample(*data.rows, data.refine);
+    // A reader that stored nothing leaves the dielectric function as it was.
+    if (data.n_and_k && data.stores_values())
+        if (auto* d = dynamic_cast<nv_dielectric_function*>(&f))
+            d->convert_n_k_to_epsilon();
+    if (data.unit)
+        f.spectral_unit = *data.unit;
+    if (data.axis_texts_from_unit)
+        f.set_axis_texts_from_unit();
+    if (data.mark_changed)
+        f.changed = 1;
+    f.update_plot();
+    return data.status;
+}
+
+import_result import_complex_bytes(nv_generic_complex_field& f, const complex_format& format, QByteArrayView bytes,
+                                   complex_options options, import_questions& questions)
+{
+    if (format.dielectric_only && !dynamic_cast<nv_dielectric_function*>(&f))
+        return import_result::unsupported;
+    if (format.load) {
+        auto* d = dynamic_cast<nv_dielectric_function*>(&f);
+        if (!d)
+            return import_result::unsupported;
+        return format.load(*d, bytes.toByteArray()) ? import_result::ok : import_result::unreadable;
+    }
+    if (!format.read)
+        return import_result::unsupported;
+    if (options.object_name.isEmpty())
+        options.object_name = f.object_name;
+    return apply_complex_import(f, format.read(bytes, options, questions));
+}
+
+import_result import_complex_file(nv_generic_complex_field& f, const complex_format& format,
+                                  const QString& file_name, complex_options options)
+{
+    if (!format.readable() || (format.dielectric_only && !dynamic_cast<nv_dielectric_function*>(&f)))
+        return import_result::unsupported;
+    ui::busy_cursor wait;
+    QByteArray bytes;
+    if (!spectra::read_whole_file(file_name, bytes)) {
+        ui::show_message(cannot_open_message + file_name);
+        return import_result::unreadable;
+    }
+    options.file_name = file_name;
+    spectra::ui_questions questions;
+    return import_complex_bytes(f, format, bytes, options, questions);
+}
+
+bool export_complex_file(nv_generic_complex_field& f, const complex_format& format, const QString& file_name)
+{
+    if (!format.write)
+        return false;
+    ui::busy_cursor wait;
+    return spectra::replace_file(file_name, format.write(f));
+}
+
+// ---- Separator detection ----------------------------------------------------------------
+
+namespace {
+
+// The first ",", else the first tab, else the first blank; -1 when there is none.
+qsizetype separator_in(const QString& text)
+{
+    for (QChar c : {QLatin1Char(','), QLatin1Char('\t'), QLatin1Char(' ')}) {
+        const qsizetype at = text.indexOf(c);
+        if (at >= 0)
+            return at;
+    }
+    return -1;
+}
+
+bool convert(const QString& text, float& out, complex_import& data)
+{
+    if (spectra::text_to_float(text, out))
+        return true;
+    data.message(QStringLiteral("Error converting the string ") + text
+                 + QStringLiteral(" to a floating point number!"));
+    out = 0;
+    return false;
+}
+
+}  // namespace
+
+separated_row read_separated_row(const QString& line, bool customer, complex_import& data)
+{
+    separated_row row;
+    const QString text = line.trimmed();
+    qsizetype at = separator_in(text);
+    if (at < 0) {
+        data.message(QStringLiteral("No separator between the x- and the real value has been identified!"));
+        return row;
+    }
+    if (convert(text.left(at), row.x, data)) {
+        row.x_read = true;
+        if (customer) {
+            // x in 1/µm·(2π) becomes nm; an x of 0 has no position.
+            const long double nm = 2 * 3.1415926535897932385L * 1000 / row.x;
+            if (std::isfinite(nm) && std::isfinite(float(nm))) {
+                row.x = float(nm);
+            } else {
+                row.x = 0;
+                row.x_read = false;
+            }
+        }
+    }
+    const QString rest = text.mid(at + 1).trimmed();
+    at = separator_in(rest);
+    if (at < 0) {
+        data.message(QStringLiteral("No separator between real and imaginary value has been identified!"));
+        return row;
+    }
+    convert(rest.left(at), row.real, data);
+    QString imaginary = rest.mid(at + 1).trimmed();
+    if (customer) {
+        const qsizetype end = separator_in(imaginary);
+        if (end >= 0)
+            imaginary.truncate(end);
+    }
+    convert(imaginary, row.imaginary, data);
+    return row;
+}
+
+void take_separated_rows(const QStringList& lines, bool customer, complex_import& data)
+{
+    if (lines.size() < 3) {
+        data.problem(spectra::not_enough_message);
+        return;
+    }
+    complex_rows rows(1e10f, -1e10f);
+    rows.x.reserve(std::size_t(lines.size()));
+    rows.real.reserve(std::size_t(lines.size()));
+    rows.imaginary.reserve(std::size_t(lines.size()));
+    for (const QString& line : lines) {
+        const separated_row r = read_separated_row(line, customer, data);
+        rows.x.push_back(r.x);
+        rows.real.push_back(r.real);
+        rows.imaginary.push_back(r.imaginary);
+        if (r.x_read)
+            rows.track(r.x);
+    }
+    // Without a single position there is no range to put the rows on.
+    if (rows.x_min > rows.x_max) {
+        data.problem(spectra::not_enough_message);
+        return;
+    }
+    data.rows = std::move(rows);
+    data.refine = true;
+    data.mark_changed = true;
+}
+
+QString table_value(int width, int decimals, float value)
+{
+    return (decimals < 0 ? basics::format_real(23, -1, value) : basics::format_real(width, decimals, value))
+           + QLatin1Char(' ');
+}
+
+}  // namespace optics
