@@ -5,7 +5,7 @@ tracto_fuzz(optics_config_fuzz
 # One target per readable row of the complex field format registry: optics_<name>_fuzz,
 # where <name> is the row's tracto-cli name with "-" as "_" (its seeds:
 # fuzz/corpus/optics_<name>_fuzz/). The list holds every readable row (a test checks it).
-set(optics_fuzz_formats std table nk-std nk-table sopra customer-1 customer-2 nanocalc df idf)
+set(optics_fuzz_formats std table nk-std nk-table sopra customer-1 customer-2 nanocalc df idf sopra-mat rii-yaml)
 foreach(format ${optics_fuzz_formats})
   string(REPLACE "-" "_" name ${format})
   tracto_fuzz(optics_${name}_fuzz

@@ -3,6 +3,6 @@
 tracto_fuzz(optics_sopra_wild_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/optics_sopra_wild_fuzz.cpp
   DEPS tracto_optics)
-tracto_fuzz(optics_rii_yaml_fuzz
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/optics_rii_yaml_fuzz.cpp
+tracto_fuzz(optics_rii_yaml_reader_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/optics_rii_yaml_reader_fuzz.cpp
   DEPS tracto_optics)

@@ -1,8 +1,12 @@
 // SOPRA files as found in the wild (.nk with any separators, the star-delimited .MAT)
 // and refractiveindex.info YAML files: the fixtures against their known values, each
 // layout branch on a small sample, and malformed files named by line.
+#include "basics/units.h"
+#include "optics/formats/complex_format_registry.h"
 #include "optics/formats/rii_yaml_format.h"
 #include "optics/formats/sopra_wild_format.h"
+#include "optics/nv_dielectric_function.h"
+#include "platform/ui_services.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -271,4 +275,91 @@ TEST(RiiYaml, MalformedFilesNameTheLine)
     const nk_table pole = read_rii_yaml("DATA:\n  - type: formula 1\n    wavelength_range: 0.2 2\n    coefficients: 0 1 1\n", {0.9});
     EXPECT_FALSE(pole.ok);
     EXPECT_FALSE(read_rii_yaml("DATA:\n  - type: tabulated nk\n    data: 0.5 1 0\n", {-1.0}).ok);
+}
+
+// ---- the registry rows --------------------------------------------------------------
+
+namespace {
+
+struct row_result {
+    spectra::import_result status;
+    int points;
+    std::uint8_t unit;
+    float x_min, x_max;
+    std::vector<float> e1, e2;
+};
+
+row_result import_row(const char* name, const QByteArray& bytes, std::optional<optics::complex_grid> grid = {})
+{
+    ui::noninteractive_ui_services services;
+    services.quiet = true;
+    ui::scoped_services scope(&services);
+    const optics::complex_format* row = optics::complex_format_by_cli_name(QLatin1String(name));
+    EXPECT_NE(row, nullptr) << name;
+    optics::nv_dielectric_function d(QStringLiteral("d"));
+    optics::complex_options options;
+    options.file_name = QStringLiteral("sample");
+    options.grid = grid;
+    spectra::preset_answers questions;
+    const auto status = optics::import_complex_bytes(d, *row, bytes, options, questions);
+    return {status, d.number_of_points, d.spectral_unit, d.x_min, d.x_max, d.real_part, d.imaginary_part};
+}
+
+}  // namespace
+
+TEST(WildRows, SopraKeepsItsLayoutAndReadsTheWildOnes)
+{
+    // The layout SOPRA describes: its unit and grid, n and k converted.
+    const row_result strict = import_row("sopra", "4 500 700 2\n1 0\n2 0.5\n3 0\n");
+    EXPECT_EQ(strict.status, spectra::import_result::ok);
+    EXPECT_EQ(strict.unit, basics::unit_nm);
+    EXPECT_EQ(strict.e1, (std::vector<float>{1, 3.75f, 9}));
+    EXPECT_EQ(strict.e2, (std::vector<float>{0, 2, 0}));
+    // Commas and leading dots, refused by the strict reading: n/k over micrometres.
+    const row_result wild = import_row("sopra", "2,.5,.7,2\r\n1.5,.1\r\n1.6,.2\r\n1.7,.3\r\n");
+    EXPECT_EQ(wild.status, spectra::import_result::ok);
+    EXPECT_EQ(wild.unit, basics::unit_micron);
+    EXPECT_EQ(wild.points, 3);
+    EXPECT_FLOAT_EQ(wild.x_min, 0.5f);
+    EXPECT_FLOAT_EQ(wild.x_max, 0.7f);
+    EXPECT_NEAR(wild.e1[0], 1.5 * 1.5 - 0.1 * 0.1, 1e-5);
+    EXPECT_NEAR(wild.e2[2], 2 * 1.7 * 0.3, 1e-5);
+    // Refused by both: the strict reading's result stands.
+    EXPECT_EQ(import_row("sopra", "4 500 700 2\n1 0\nx\n").status, spectra::import_result::problem);
+}
+
+TEST(WildRows, MatAndYamlOntoTheirPointsOrAGrid)
+{
+    const row_result mat =
+        import_row("sopra-mat", "VERSION*1*\nFORMAT*1*\nPOINTS*2*\nDATA1*1*6.0e2*2.0*0.5*\nDATA1*2*4.0e2*1.5*0*\nEOF*\n");
+    EXPECT_EQ(mat.status, spectra::import_result::ok);
+    EXPECT_EQ(mat.unit, basics::unit_micron);
+    EXPECT_FLOAT_EQ(mat.x_min, 0.4f);
+    EXPECT_FLOAT_EQ(mat.x_max, 0.6f);
+    ASSERT_EQ(mat.points, 2);
+    EXPECT_FLOAT_EQ(mat.e1[0], 2.25f);
+    EXPECT_FLOAT_EQ(mat.e1[1], 3.75f);
+    EXPECT_FLOAT_EQ(mat.e2[1], 2.0f);
+    EXPECT_EQ(import_row("sopra-mat", "VERSION*1*\nPOINTS*x*\n").status, spectra::import_result::problem);
+
+    const QByteArray yaml = "DATA:\n"
+                            "  - type: tabulated nk\n"
+                            "    data: |\n"
+                            "        0.4 1.4 0.0\n"
+                            "        0.6 1.6 0.2\n";
+    const row_result grid = import_row("rii-yaml", yaml, optics::complex_grid{4, basics::unit_nm, 300, 600});
+    EXPECT_EQ(grid.status, spectra::import_result::ok);
+    EXPECT_EQ(grid.unit, basics::unit_nm);
+    ASSERT_EQ(grid.points, 4);
+    EXPECT_FLOAT_EQ(grid.x_min, 300);
+    // 300 nm lies before the data: the first row's values.
+    const float n[] = {1.4f, 1.4f, 1.5f, 1.6f}, k[] = {0, 0, 0.1f, 0.2f};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(grid.e1[std::size_t(i)], n[i] * n[i] - k[i] * k[i], 1e-5) << i;
+        EXPECT_NEAR(grid.e2[std::size_t(i)], 2 * n[i] * k[i], 1e-5) << i;
+    }
+    const row_result broken = import_row("rii-yaml", "DATA:\n  - type: [\n");
+    EXPECT_EQ(broken.status, spectra::import_result::problem);
+    EXPECT_EQ(optics::complex_format_by_extension(QStringLiteral("a.YAML")), &optics::rii_yaml_format());
+    EXPECT_EQ(optics::complex_format_by_extension(QStringLiteral("AG.MAT")), &optics::sopra_mat_format());
 }

@@ -1,11 +1,16 @@
 #include "optics/formats/complex_format.h"
 
 #include "basics/number_text.h"
+#include "basics/units.h"
 #include "basics/text_file.h"
+#include "optics/formats/sopra_wild_format.h"
 #include "optics/nv_dielectric_function.h"
 #include "platform/ui_services.h"
 #include "spectra/formats/format_helpers.h"
 
+#include <QFileInfo>
+
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -87,6 +92,89 @@ bool export_complex_file(nv_generic_complex_field& f, const complex_format& form
         return false;
     ui::busy_cursor wait;
     return spectra::replace_file(file_name, format.write(f));
+}
+
+// ---- n/k tables over micrometres ----------------------------------------------------
+
+std::vector<double> grid_wavelengths_um(const complex_grid& grid)
+{
+    std::vector<double> um(std::size_t(std::max(grid.points, 0)));
+    const std::vector<float> w =
+        nv_generic_complex_field::requested_wavenumbers(grid.points, grid.unit, grid.x_min, grid.x_max);
+    for (std::size_t i = 0; i < um.size(); ++i)
+        um[i] = w[i] > 0 ? 1e4 / double(w[i]) : std::numeric_limits<double>::quiet_NaN();
+    return um;
+}
+
+namespace {
+
+// n and k at a wavelength: linear between the neighbouring rows, the end rows beyond.
+std::pair<double, double> nk_at(const formats::nk_table& t, double um)
+{
+    const std::vector<double>& x = t.wavelength_um;
+    if (!(um > x.front()))
+        return {t.n.front(), t.k.front()};
+    if (!(um < x.back()))
+        return {t.n.back(), t.k.back()};
+    const std::size_t j = std::size_t(std::upper_bound(x.begin(), x.end(), um) - x.begin());
+    const double span = x[j] - x[j - 1];
+    const double f = span > 0 ? (um - x[j - 1]) / span : 0.0;
+    return {t.n[j - 1] + f * (t.n[j] - t.n[j - 1]), t.k[j - 1] + f * (t.k[j] - t.k[j - 1])};
+}
+
+}  // namespace
+
+complex_import nk_table_import(const formats::nk_table& table, const complex_options& options)
+{
+    complex_import s;
+    const std::size_t count = std::min({table.wavelength_um.size(), table.n.size(), table.k.size()});
+    if (!table.ok || count == 0) {
+        for (const QString& m : table.messages)
+            s.problem(m);
+        if (s.messages.isEmpty())
+            s.problem(spectra::not_enough_message);
+        return s;
+    }
+    // eps = (n + ik)^2 must fit a float, as the grid stores it.
+    for (std::size_t i = 0; i < count; ++i) {
+        const long double n = table.n[i], k = table.k[i];
+        if (!std::isfinite(float(n * n - k * k)) || !std::isfinite(float(2 * n * k)))
+            return s.problem(QStringLiteral("n and k at %1 micron are too large for a dielectric function.")
+                                 .arg(table.wavelength_um[i]));
+    }
+    for (const QString& m : table.messages)
+        s.message(m);
+    s.object_name = QFileInfo(options.file_name).fileName();
+    s.n_and_k = true;
+    s.mark_changed = true;
+    s.axis_texts_from_unit = true;
+    if (options.grid && options.grid->points > 0) {
+        const complex_grid& g = *options.grid;
+        s.points = g.points;
+        s.x_min = g.x_min;
+        s.x_max = g.x_max;
+        s.unit = g.unit;
+        for (double um : grid_wavelengths_um(g)) {
+            const auto [n, k] = nk_at(table, um);
+            s.real.push_back(float(n));
+            s.imaginary.push_back(float(k));
+        }
+        return s;
+    }
+    complex_rows rows;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float um = float(table.wavelength_um[i]);
+        // A wavelength beyond a float has no place on a grid.
+        if (!std::isfinite(um))
+            continue;
+        rows.add(um, float(table.n[i]), float(table.k[i]));
+    }
+    if (rows.size() == 0 || rows.x_min > rows.x_max)
+        return s.problem(spectra::not_enough_message);
+    s.unit = basics::unit_micron;
+    s.rows = std::move(rows);
+    s.refine = true;
+    return s;
 }
 
 // ---- Separator detection ----------------------------------------------------------------

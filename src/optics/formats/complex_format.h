@@ -22,6 +22,14 @@ class nv_dielectric_function;
 
 using spectra::import_questions;
 
+// An equidistant grid: `points` positions from x_min to x_max in `unit`.
+struct complex_grid {
+    int points = 0;
+    std::uint8_t unit = 0;
+    float x_min = 0;
+    float x_max = 0;
+};
+
 // What the caller already knows; a reader asks only for what is missing here.
 struct complex_options {
     // Columns (from 1) of the real and imaginary part in a standard file with three or
@@ -34,6 +42,9 @@ struct complex_options {
     QString object_name;
     // The file being read (SOPRA names the object after it).
     QString file_name;
+    // Where the n/k tables of the wild rows (sopra-mat, rii-yaml) are evaluated; unset:
+    // at the file's own wavelengths, put onto an equidistant grid in micrometres.
+    std::optional<complex_grid> grid;
 };
 
 // What a reader found. Each item is applied only when the reader set it, in the order
@@ -124,6 +135,8 @@ const complex_format& real_binary_format();
 const complex_format& imaginary_binary_format();
 const complex_format& dielectric_function_file_format();
 const complex_format& idf_file_format();
+const complex_format& sopra_mat_format();
+const complex_format& rii_yaml_format();
 
 // The import of a file through a row: bytes read (a message and unreadable when that
 // fails, the field untouched), the wait cursor shown, the reader run with ui_questions
@@ -141,6 +154,18 @@ bool export_complex_file(nv_generic_complex_field& f, const complex_format& form
 // with the refined point count.
 complex_import read_standard_complex(QByteArrayView bytes, const complex_options& options,
                                      import_questions& questions, bool with_x);
+
+namespace formats {
+struct nk_table;
+}
+// An n/k table over micrometres as a reader's result (n_and_k set): onto options.grid
+// (linear in the wavelength, end values held beyond the table), else the table's rows
+// onto an equidistant grid in micrometres. A refused table gives its messages as the
+// problem and stores nothing.
+complex_import nk_table_import(const formats::nk_table& table, const complex_options& options);
+// The grid's positions as wavelengths in micrometres (not finite where the unit gives
+// no wavelength).
+std::vector<double> grid_wavelengths_um(const complex_grid& grid);
 
 // ---- Shared pieces --------------------------------------------------------------------
 

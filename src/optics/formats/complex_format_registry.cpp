@@ -8,8 +8,7 @@
 namespace optics {
 
 // The rows: the dielectric function window's import filter in its order, then the
-// export-only rows and the object files. The wild SOPRA (sopra-mat) and
-// refractiveindex.info (rii-yaml) readers take their rows behind these.
+// export-only rows and the object files, then the n/k files as found in the wild.
 #define TRACTO_COMPLEX_FORMATS(X)                                                                         \
     X(standard_complex_format)   /* 1 */                                                                  \
     X(data_table_format)         /* 2 */                                                                  \
@@ -24,7 +23,9 @@ namespace optics {
     X(real_binary_format)                                                                                 \
     X(imaginary_binary_format)                                                                            \
     X(dielectric_function_file_format)                                                                    \
-    X(idf_file_format)
+    X(idf_file_format)                                                                                    \
+    X(sopra_mat_format)                                                                                   \
+    X(rii_yaml_format)
 
 #define TRACTO_DECLARE_FORMAT(name) const complex_format& name();
 TRACTO_COMPLEX_FORMATS(TRACTO_DECLARE_FORMAT)

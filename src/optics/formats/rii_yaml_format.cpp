@@ -1,5 +1,7 @@
 #include "optics/formats/rii_yaml_format.h"
 
+#include "optics/formats/complex_format.h"
+
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
@@ -367,3 +369,44 @@ nk_table read_rii_yaml(const QByteArray& bytes, const std::vector<double>& wavel
 }
 
 }  // namespace optics::formats
+
+// ---- the registry row ---------------------------------------------------------------
+
+namespace optics {
+
+namespace {
+
+complex_import read_rii_yaml_rows(QByteArrayView bytes, const complex_options& options, import_questions&)
+{
+    // A grid is evaluated exactly (formulas included) at its own wavelengths.
+    std::vector<double> um;
+    if (options.grid && options.grid->points > 0)
+        for (double w : grid_wavelengths_um(*options.grid))
+            if (std::isfinite(w))
+                um.push_back(w);
+    return nk_table_import(formats::read_rii_yaml(bytes.toByteArray(), um), options);
+}
+
+import_result import_rii_yaml(nv_generic_complex_field& f, const QString& file_name, const complex_options& options)
+{
+    return import_complex_file(f, rii_yaml_format(), file_name, options);
+}
+
+}  // namespace
+
+const complex_format& rii_yaml_format()
+{
+    static const complex_format f{
+        .caption = "refractiveindex.info YAML",
+        .pattern = "*.yml;*.yaml",
+        .cli_name = "rii-yaml",
+        .description = "refractiveindex.info database material file (n and k over micrometres)",
+        .extensions = "yml yaml",
+        .read = read_rii_yaml_rows,
+        .import = import_rii_yaml,
+        .dielectric_only = true,
+    };
+    return f;
+}
+
+}  // namespace optics

@@ -3,6 +3,7 @@
 #include "optics/formats/complex_format.h"
 
 #include "basics/units.h"
+#include "optics/formats/sopra_wild_format.h"
 #include "optics/nv_dielectric_function.h"
 #include "spectra/formats/format_helpers.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 const QString input_error = QStringLiteral("Input error");
 
-complex_import read_sopra(QByteArrayView bytes, const complex_options& options, import_questions&)
+complex_import read_strict_sopra(QByteArrayView bytes, const complex_options& options)
 {
     complex_import s;
     spectra::token_reader r(bytes);
@@ -58,6 +59,21 @@ complex_import read_sopra(QByteArrayView bytes, const complex_options& options, 
         s.imaginary.push_back(e2);
     }
     return s;
+}
+
+// Files the strict layout refuses (commas or semicolons between the numbers, a missing
+// last line, ...) are read by the lenient .nk reader; what it refuses as well keeps the
+// strict reader's result, so a damaged file reads as it always did.
+complex_import read_sopra(QByteArrayView bytes, const complex_options& options, import_questions&)
+{
+    complex_import strict = read_strict_sopra(bytes, options);
+    if (strict.status == import_result::ok)
+        return strict;
+    const formats::nk_table wild = formats::read_sopra_nk(bytes.toByteArray());
+    if (!wild.ok)
+        return strict;
+    complex_import lenient = nk_table_import(wild, options);
+    return lenient.status == import_result::ok ? lenient : strict;
 }
 
 import_result import_sopra(nv_generic_complex_field& f, const QString& file_name, const complex_options& options)
