@@ -25,6 +25,9 @@ const command& convert_command();
 const command& plot_command();
 const command& formula_command();
 const command& formats_command();
+const command& optics_command();
+const command& combine_command();
+const command& query_command();
 
 struct parsed_arguments {
     QStringList positional;

@@ -17,7 +17,7 @@ namespace {
 std::vector<const cli::command*> commands()
 {
     return {&cli::digitize_command(), &cli::convert_command(), &cli::plot_command(), &cli::formula_command(),
-            &cli::formats_command()};
+            &cli::formats_command(), &cli::optics_command(), &cli::combine_command(), &cli::query_command()};
 }
 
 // Qt's note about a missing XDG_RUNTIME_DIR says nothing to a user of this tool and
