@@ -3,6 +3,7 @@
 #include "capture/ui/tform1.h"
 #include "graphics/ui/plotparameter_dialog.h"
 #include "objects/ui/object_windows.h"
+#include "optics/ui/export_dialogs.h"
 #include "platform/platform.h"
 #include "platform/ui/desktop_platform.h"
 #include "platform/ui/qt_ui_services.h"
@@ -39,6 +40,7 @@ void register_windows()
     spectra::register_spectra_dialogs();
     spectra::register_io_dialogs();
     spectra::register_spectra_windows();
+    optics::register_optics_dialogs();
 }
 
 }  // namespace

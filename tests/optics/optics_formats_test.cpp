@@ -448,6 +448,7 @@ TEST_F(OpticsFormatsTest, ExportsThroughFilesAndDfRoundTrip)
     nv_dielectric_function d(QStringLiteral("d"));
     set_field(d, 400, 800, {1, 2, 3}, {4, 5, 6});
     const QString std_file = dir.filePath(QStringLiteral("a.std"));
+    services.expect_dialog({}, QStringLiteral("Tcomp_field_export_dialog"));
     ASSERT_TRUE(d.export_standard_file(std_file));
     nv_dielectric_function e(QStringLiteral("e"));
     EXPECT_EQ(e.import_standard_file(std_file), import_result::ok);

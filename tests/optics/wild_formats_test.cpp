@@ -130,6 +130,10 @@ TEST(SopraWild, MalformedFilesNameTheLine)
         // A header count far beyond the file must not size anything.
         {"huge interval count", "4 500 700 2000000000\n1.5 0.1\n", 2, 1},
         {"no range", "4 500 500 2\n1 0\n1 0\n1 0\n", 1, 0},
+        // Positions whose wavelengths overflow, or whose grid cancels to zero.
+        {"eV position near zero", "1 1e-310 2 1\n2 1\n2 1\n", 1, 0},
+        {"eV positions cancelling", "1 4E42 2 1\n2 1\n2 1\n", 1, 0},
+        {"1/cm position near zero", "3 1e-310 2 1\n2 1\n2 1\n", 1, 0},
         {"MAT bad wavelength", "VERSION*1*\nDATA1*1*abc*1*0*\n", 2, 0},
         {"MAT short row", "POINTS*1*\nDATA1*1*500*1*\n", 2, 0},
         {"MAT unknown format", "VERSION*1*\nFORMAT*2*\nDATA1*1*500*1*0*\n", 2, 0},

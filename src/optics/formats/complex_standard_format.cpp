@@ -4,6 +4,7 @@
 
 #include "basics/number_text.h"
 #include "basics/text_file.h"
+#include "optics/export_dialog_model.h"
 #include "optics/nv_dielectric_function.h"
 #include "spectra/formats/format_helpers.h"
 
@@ -172,9 +173,9 @@ import_result import_nk_standard(nv_generic_complex_field& f, const QString& fil
     return import_complex_file(f, nk_standard_format(), file_name, options);
 }
 
-bool export_standard(nv_generic_complex_field& f, const QString& file_name, bool)
+bool export_standard(nv_generic_complex_field& f, const QString& file_name, bool ask)
 {
-    return export_complex_file(f, standard_complex_format(), file_name);
+    return ask ? f.export_standard_file(file_name) : export_complex_file(f, standard_complex_format(), file_name);
 }
 
 }  // namespace
@@ -231,6 +232,10 @@ import_result nv_generic_complex_field::import_standard_file_with_x(const QStrin
 
 bool nv_generic_complex_field::export_standard_file(const QString& file_name)
 {
+    if (!run_comp_field_export_dialog(*this)) {
+        ui::show_message(no_output_message);
+        return false;
+    }
     return export_complex_file(*this, standard_complex_format(), file_name);
 }
 

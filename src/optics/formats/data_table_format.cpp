@@ -3,6 +3,7 @@
 // imaginary part (*.xy).
 #include "optics/formats/complex_format.h"
 
+#include "optics/export_dialog_model.h"
 #include "optics/nv_dielectric_function.h"
 #include "spectra/formats/format_helpers.h"
 
@@ -52,9 +53,9 @@ import_result import_nk_table(nv_generic_complex_field& f, const QString& file_n
     return import_complex_file(f, nk_data_table_format(), file_name, options);
 }
 
-bool export_xy_table(nv_generic_complex_field& f, const QString& file_name, bool)
+bool export_xy_table(nv_generic_complex_field& f, const QString& file_name, bool ask)
 {
-    return export_complex_file(f, data_table_format(), file_name);
+    return ask ? f.export_table(file_name) : export_complex_file(f, data_table_format(), file_name);
 }
 
 }  // namespace
@@ -110,6 +111,10 @@ import_result nv_dielectric_function::import_nk_data_table(const QString& file_n
 
 bool nv_generic_complex_field::export_table(const QString& file_name)
 {
+    if (!run_table_export_dialog(*this)) {
+        ui::show_message(no_output_message);
+        return false;
+    }
     return export_complex_file(*this, data_table_format(), file_name);
 }
 

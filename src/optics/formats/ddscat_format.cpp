@@ -3,6 +3,7 @@
 #include "optics/formats/complex_format.h"
 
 #include "basics/units.h"
+#include "optics/export_dialog_model.h"
 #include "spectra/formats/format_helpers.h"
 
 namespace optics {
@@ -36,8 +37,10 @@ QByteArray write_eps(nv_generic_complex_field& f)
     return spectra::text_file_bytes(eps_lines(f, f.x_decimals, f.real_decimals, f.imaginary_decimals));
 }
 
-bool export_ddscat(nv_generic_complex_field& f, const QString& file_name, bool)
+bool export_ddscat(nv_generic_complex_field& f, const QString& file_name, bool ask)
 {
+    if (ask)
+        return f.export_ddscat_file(file_name);
     return f.write_ddscat_table(file_name, f.x_decimals, f.real_decimals, f.imaginary_decimals);
 }
 
@@ -75,6 +78,10 @@ const complex_format& eps_table_format()
 
 bool nv_generic_complex_field::export_ddscat_file(const QString& file_name)
 {
+    if (!run_table_export_dialog(*this)) {
+        ui::show_message(no_output_message);
+        return false;
+    }
     return write_ddscat_table(file_name, x_decimals, real_decimals, imaginary_decimals);
 }
 

@@ -268,6 +268,17 @@ nk_table read_sopra_nk(const QByteArray& bytes)
         case 4: um = x / 1000.0; break;
         default: break;
         }
+        // Extreme positions can overflow or cancel to zero on the way to micrometres.
+        if (!(um > 0) || !std::isfinite(um)) {
+            table.messages << at_line(header_line) +
+                                  QStringLiteral("the positions %1 to %2 give wavelengths no number can hold.")
+                                      .arg(first)
+                                      .arg(last);
+            table.wavelength_um.clear();
+            table.n.clear();
+            table.k.clear();
+            return table;
+        }
         table.wavelength_um[i] = um;
     }
     detail::sort_rows(table);
