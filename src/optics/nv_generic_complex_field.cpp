@@ -395,24 +395,30 @@ void nv_generic_complex_field::key_dezoom()
     update_plot();
 }
 
+// Centres both plots on the clicked point, scaled by factor; false outside the real plot.
+bool nv_generic_complex_field::centre_plots_at(int x, int y, long double factor)
+{
+    const graphics::data_point p = spectra::data_at_picture(real_plot, picture_area(), x, y);
+    if (!inside(real_plot, p))
+        return false;
+    if (imaginary_has_own_scale()) {
+        // The imaginary y scale has its own values under the same pixel.
+        prepare_imaginary_plot();
+        const graphics::data_point q = spectra::data_at_picture(imaginary_plot, picture_area(), x, y);
+        spectra::centre_axis(imaginary_plot.x_axis, p.x, factor);
+        spectra::centre_axis(imaginary_plot.y_axis, q.y, factor);
+    }
+    spectra::centre_axis(real_plot.x_axis, p.x, factor);
+    spectra::centre_axis(real_plot.y_axis, p.y, factor);
+    return true;
+}
+
 void nv_generic_complex_field::mouse_zoom(int x, int y, std::uint8_t shift)
 {
     if (!(shift & spectra::shift_state::ctrl))
         return;
-    const graphics::data_point p = spectra::data_at_picture(real_plot, picture_area(), x, y);
-    if (inside(real_plot, p)) {
-        if (imaginary_has_own_scale()) {
-            // The imaginary y scale has its own values under the same pixel.
-            prepare_imaginary_plot();
-            const graphics::data_point q = spectra::data_at_picture(imaginary_plot, picture_area(), x, y);
-            spectra::centre_axis(imaginary_plot.x_axis, p.x, 0.5L);
-            spectra::centre_axis(imaginary_plot.y_axis, q.y, 0.5L);
-        }
-        spectra::centre_axis(real_plot.x_axis, p.x, 0.5L);
-        spectra::centre_axis(real_plot.y_axis, p.y, 0.5L);
-    } else {
+    if (!centre_plots_at(x, y, 0.5L))
         edit_real_part_plotparameters();
-    }
     update_plot();
 }
 
@@ -420,19 +426,8 @@ void nv_generic_complex_field::mouse_dezoom(int x, int y, std::uint8_t shift)
 {
     if (!(shift & spectra::shift_state::ctrl))
         return;
-    const graphics::data_point p = spectra::data_at_picture(real_plot, picture_area(), x, y);
-    if (inside(real_plot, p)) {
-        if (imaginary_has_own_scale()) {
-            prepare_imaginary_plot();
-            const graphics::data_point q = spectra::data_at_picture(imaginary_plot, picture_area(), x, y);
-            spectra::centre_axis(imaginary_plot.x_axis, p.x, 2.0L);
-            spectra::centre_axis(imaginary_plot.y_axis, q.y, 2.0L);
-        }
-        spectra::centre_axis(real_plot.x_axis, p.x, 2.0L);
-        spectra::centre_axis(real_plot.y_axis, p.y, 2.0L);
-    } else {
+    if (!centre_plots_at(x, y, 2.0L))
         redraw_off = redraw_off ? 0 : 1;
-    }
     update_plot();
 }
 

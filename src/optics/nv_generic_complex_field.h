@@ -155,6 +155,7 @@ public:
     static std::vector<float> requested_wavenumbers(int count, std::uint8_t unit, float from, float to);
 
 protected:
+    bool centre_plots_at(int x, int y, long double factor);
     // The imaginary plot as drawn: in frame mode 0 the real plot's scales, in frame mode
     // 10 the real plot's x axis and y placement; other modes as it stands.
     void prepare_imaginary_plot();

@@ -1,29 +1,19 @@
 // tracto-cli digitize, end to end on a generated picture.
+#include "test_support.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct run_result {
-    int exit_code = -1;
-    QString out, err;
-};
+using test_support::run_result;
 
 run_result run_cli(const QStringList& arguments)
 {
-    QProcess p;
-    p.start(QStringLiteral(TRACTO_CLI), arguments);
-    run_result r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromLatin1(p.readAllStandardOutput());
-    r.err = QString::fromLatin1(p.readAllStandardError());
-    return r;
+    return test_support::run_program(QStringLiteral(TRACTO_CLI), arguments);
 }
 
 class digitize_cli : public ::testing::Test {

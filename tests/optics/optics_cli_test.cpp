@@ -8,10 +8,7 @@
 
 namespace {
 
-struct run_result {
-    int exit_code = -1;
-    QString out, err;
-};
+using test_support::run_result;
 
 class OpticsCli : public testing::Test {
 protected:
@@ -33,18 +30,9 @@ protected:
         QFile f(path(name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    run_result run(QStringList arguments) const
+    run_result run(const QStringList& arguments) const
     {
-        QProcess p;
-        p.setWorkingDirectory(dir.path());
-        p.start(QStringLiteral(TRACTO_CLI), arguments);
-        run_result r;
-        if (!p.waitForFinished(60000))
-            return r;
-        r.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromLatin1(p.readAllStandardOutput());
-        r.err = QString::fromLatin1(p.readAllStandardError());
-        return r;
+        return test_support::run_program(QStringLiteral(TRACTO_CLI), arguments, dir.path());
     }
     QTemporaryDir dir;
 };

@@ -9,14 +9,13 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-struct run_result {
-    int exit_code = -1;
-    QString out, err;
-};
+using test_support::run_result;
 
 class Cli : public testing::Test {
 protected:
@@ -37,18 +36,9 @@ protected:
         QFile f(path(name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    run_result run(QStringList arguments) const
+    run_result run(const QStringList& arguments) const
     {
-        QProcess p;
-        p.setWorkingDirectory(dir.path());
-        p.start(QStringLiteral(TRACTO_CLI), arguments);
-        run_result r;
-        if (!p.waitForFinished(60000))
-            return r;
-        r.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromLatin1(p.readAllStandardOutput());
-        r.err = QString::fromLatin1(p.readAllStandardError());
-        return r;
+        return test_support::run_program(QStringLiteral(TRACTO_CLI), arguments, dir.path());
     }
     QTemporaryDir dir;
 };

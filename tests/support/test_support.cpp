@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <memory>
 
@@ -67,6 +68,21 @@ file_size_limit::~file_size_limit()
     limit.rlim_cur = rlim_t(saved_current_);
     setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, saved_handler_);
+}
+
+run_result run_program(const QString& program, const QStringList& arguments, const QString& working_dir)
+{
+    QProcess p;
+    if (!working_dir.isEmpty())
+        p.setWorkingDirectory(working_dir);
+    p.start(program, arguments);
+    run_result r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromLatin1(p.readAllStandardOutput());
+    r.err = QString::fromLatin1(p.readAllStandardError());
+    return r;
 }
 
 }  // namespace test_support

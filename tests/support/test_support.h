@@ -4,6 +4,7 @@
 #include "platform/ui_services.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace test_support {
@@ -19,6 +20,15 @@ QString sandbox_root();
 QString data_file(const QString& name);
 // Path of a file in the shared fixture folder, or empty when it is not there.
 QString fixture(const QString& relative);
+
+// What a program run by run_program() left: exit code (-1 when it crashed or hung), its
+// standard output and error.
+struct run_result {
+    int exit_code = -1;
+    QString out, err;
+};
+// Runs a program to its end (at most a minute) in working_dir (empty: the current folder).
+run_result run_program(const QString& program, const QStringList& arguments, const QString& working_dir = {});
 
 // Writes beyond `bytes` in one file fail, as on a full disk, for the lifetime of a scope.
 class file_size_limit {
