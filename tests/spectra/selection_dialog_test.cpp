@@ -77,6 +77,9 @@ private slots:
             seen.cursor = QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1;
             seen.title = d->windowTitle();
             seen.modal = d->isModal();
+            // The dialog as drawn, kept when TRACTO_SCREENSHOT_DIR names a folder.
+            if (const QString folder = qEnvironmentVariable("TRACTO_SCREENSHOT_DIR"); !folder.isEmpty())
+                d->grab().save(folder + QStringLiteral("/selection_dialog.png"));
             for (QLabel* l : d->findChildren<QLabel*>())
                 seen.labels << l->text();
             const auto lists = d->findChildren<QComboBox*>();
