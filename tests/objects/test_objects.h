@@ -2,6 +2,7 @@
 // Fakes for the seams of the object core, and a small data class with a section of its
 // own behind the core's (a count, values, a plot record, a text, the end mark).
 
+#include "fake_workbook.h"
 #include "basics/stream_text.h"
 #include "graphics/plot_parameters.h"
 #include "graphics/drawing_target.h"
@@ -102,7 +103,7 @@ public:
     }
 };
 
-class fake_workbook : public objects::workbook_cells {
+class fake_workbook : public test_support::memory_workbook {
 public:
     std::map<QString, QStringList> sheets;
     QString current;

@@ -1,4 +1,5 @@
 // The object windows driven like a user would: offscreen, scripted dialogs.
+#include "fake_workbook.h"
 #include "basics/generation.h"
 #include "basics/language.h"
 #include "basics/settings.h"
@@ -101,7 +102,7 @@ public:
     }
 };
 
-class fake_workbook : public objects::workbook_cells {
+class fake_workbook : public test_support::memory_workbook {
 public:
     std::map<QString, QStringList> sheets;
     QString current;

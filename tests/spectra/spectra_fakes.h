@@ -2,6 +2,7 @@
 // Fakes for the seams a field uses: a picture that records what is drawn on it, a
 // spectrum window that records what its object asks, a workbook for reports.
 
+#include "fake_workbook.h"
 #include "graphics/recording_device.h"
 #include "objects/workbook_cells.h"
 #include "spectra/field_window.h"
@@ -64,7 +65,7 @@ private:
 };
 using fake_spectrum_window = fake_spectrum_window_t<>;
 
-class fake_workbook : public objects::workbook_cells {
+class fake_workbook : public test_support::memory_workbook {
 public:
     std::map<QString, QStringList> sheets;
     QString current;

@@ -1,5 +1,6 @@
 // The windows of fields and spectra, driven like a user would: offscreen, scripted
 // dialogs, spectra that record what their window asks of them.
+#include "fake_workbook.h"
 #include "basics/language.h"
 #include "basics/settings.h"
 #include "graphics/drawing_target.h"
@@ -105,7 +106,7 @@ struct clipboard_platform : platform::platform_services {
     }
 };
 
-struct fake_workbook : objects::workbook_cells {
+struct fake_workbook : test_support::memory_workbook {
     int shown = 0;
     bool select_sheet(const QString&) override { return false; }
     void create_sheet(const QString&) override {}
