@@ -571,8 +571,8 @@ private slots:
             title = box->windowTitle();
             label = box->labelText();
             preset = box->textValue();
-            box->setTextValue("1.8");
             keep_screenshot(box, "df_property_dynamic_viscosity");
+            box->setTextValue("1.8");
             box->accept();
         });
         w->Dynamicviscosity1->trigger();

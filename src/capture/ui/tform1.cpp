@@ -268,12 +268,11 @@ void TForm1::build_right_panel()
     };
     using handler = void (TForm1::*)();
     const handler actions[] = {&TForm1::Button3Click, &TForm1::Button4Click, &TForm1::Button5Click,
-                               &TForm1::Button6Click, &TForm1::Button7Click, nullptr, nullptr, nullptr};
+                               &TForm1::Button6Click, &TForm1::Button7Click, &TForm1::Button8Click,
+                               &TForm1::Button9Click, &TForm1::Button10Click};
     for (int i = 0; i < 8; ++i) {
         QPushButton* b = button(right_panel, hand_off[i].second, captions[i]);
-        b->setEnabled(actions[i] != nullptr);
-        if (actions[i])
-            connect(b, &QPushButton::clicked, this, actions[i]);
+        connect(b, &QPushButton::clicked, this, actions[i]);
         *hand_off[i].first = b;
         v->addWidget(b);
         if (i == 0)
