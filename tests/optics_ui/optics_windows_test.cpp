@@ -369,6 +369,25 @@ private slots:
         check_script();
     }
 
+    void save_as_writes_a_df_file()
+    {
+        nv_dielectric_function d("saved");
+        fill_resonance(d);
+        d.density = 19300;
+        d.show_window();
+        Tv_dielectric_function* w = window_of(d);
+        script->expect_save(temp("gold"));
+        w->SaveAs1->trigger();
+        QCOMPARE(script->file_dialogs[0].filter, QString("Imported dielectric function|*.df|All files|*.*"));
+        nv_dielectric_function back("back");
+        back.config_file_name = temp("gold.df");
+        QVERIFY(back.load_configuration());
+        QCOMPARE(back.density, 19300.0f);
+        QCOMPARE(back.number_of_points, 200);
+        QCOMPARE(back.real_part, d.real_part);
+        check_script();
+    }
+
     void import_by_filter_index_data()
     {
         QTest::addColumn<int>("index");
