@@ -4,6 +4,7 @@
 #include "graphics/ui/plotparameter_dialog.h"
 #include "objects/ui/object_windows.h"
 #include "optics/ui/export_dialogs.h"
+#include "optics/ui/optics_windows.h"
 #include "platform/platform.h"
 #include "platform/ui/desktop_platform.h"
 #include "platform/ui/qt_ui_services.h"
@@ -41,6 +42,7 @@ void register_windows()
     spectra::register_io_dialogs();
     spectra::register_spectra_windows();
     optics::register_optics_dialogs();
+    optics::register_optics_windows();
 }
 
 }  // namespace

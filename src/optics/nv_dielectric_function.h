@@ -96,6 +96,13 @@ public:
     // Non-virtual.
     // One attempt on the bytes of a *.df or *.idf file, as load_configuration makes it.
     bool load_configuration_bytes(const QByteArray& bytes);
+    // Workbook exchanges of the window (active sheet, from the active cell): x, n, k
+    // under a header row; x, e1, e2, n, k, alpha and the energy-loss function under a
+    // header row; and x, n, k read as the x, real, imaginary import does, then turned
+    // into the dielectric function.
+    void export_nk_to_workbook();
+    void export_all_to_workbook();
+    import_result import_nk_from_workbook(objects::workbook_cells* workbook);
     // Every point read as n (real_part) and k (imaginary_part) becomes eps1 = n^2 - k^2,
     // eps2 = 2nk.
     void convert_n_k_to_epsilon();

@@ -502,15 +502,6 @@ void nv_generic_complex_field::show_window() { nv_generic_field::show_window(); 
 
 QString nv_generic_complex_field::window_kind() const { return QString::fromLatin1(complex_window_kind); }
 
-// ---- file and workbook exchange (answered by the formats) ---------------------------
-
-import_result nv_generic_complex_field::import_from_workbook(objects::workbook_cells*)
-{
-    return import_result::unsupported;
-}
-
-void nv_generic_complex_field::export_to_workbook() {}
-
 // ---- configuration ------------------------------------------------------------------
 
 void nv_generic_complex_field::load_config(basics::byte_reader& stream)

@@ -144,7 +144,7 @@ private slots:
                                         f.Button7, f.Button8, f.Button9, f.Button10};
         for (int i = 0; i < 8; ++i) {
             QCOMPARE(buttons[i]->text(), QString(hand_off[i]));
-            QCOMPARE(buttons[i]->isEnabled(), i < 5);  // no optical constants in this build
+            QVERIFY(buttons[i]->isEnabled());
         }
         QCOMPARE(f.File1->title(), QString("Bitmap"));
         QCOMPARE(f.Calibrate->text(), QString("&Calibrate"));

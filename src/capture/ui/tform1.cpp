@@ -3,6 +3,7 @@
 #include "basics/file_names.h"
 #include "capture/picture_files.h"
 #include "capture/ui/picture_view.h"
+#include "optics/nv_dielectric_function.h"
 #include "platform/platform.h"
 #include "platform/ui_services.h"
 
@@ -26,6 +27,8 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace capture::ui {
 
@@ -252,8 +255,7 @@ void TForm1::build_right_panel()
     digits_row->addWidget(digits_y);
     v->addLayout(digits_row);
 
-    // The hand-off to the spectra; the optical constants have no object in this build, so
-    // their three buttons stay disabled.
+    // The hand-off to the spectra and the optical constants.
     const std::pair<QPushButton**, const char*> hand_off[] = {
         {&Button3, "Button3"}, {&Button4, "Button4"}, {&Button5, "Button5"}, {&Button6, "Button6"},
         {&Button7, "Button7"}, {&Button8, "Button8"}, {&Button9, "Button9"}, {&Button10, "Button10"},
@@ -266,12 +268,11 @@ void TForm1::build_right_panel()
     };
     using handler = void (TForm1::*)();
     const handler actions[] = {&TForm1::Button3Click, &TForm1::Button4Click, &TForm1::Button5Click,
-                               &TForm1::Button6Click, &TForm1::Button7Click, nullptr, nullptr, nullptr};
+                               &TForm1::Button6Click, &TForm1::Button7Click, &TForm1::Button8Click,
+                               &TForm1::Button9Click, &TForm1::Button10Click};
     for (int i = 0; i < 8; ++i) {
         QPushButton* b = button(right_panel, hand_off[i].second, captions[i]);
-        b->setEnabled(actions[i] != nullptr);
-        if (actions[i])
-            connect(b, &QPushButton::clicked, this, actions[i]);
+        connect(b, &QPushButton::clicked, this, actions[i]);
         *hand_off[i].first = b;
         v->addWidget(b);
         if (i == 0)
@@ -321,15 +322,19 @@ void TForm1::oncreate()
     output_field = output_field_.get();
     field_1 = field_1_.get();
     field_2 = field_2_.get();
+    optical_constants_ = std::make_unique<optics::nv_dielectric_function>(QStringLiteral("Optical constants"));
+    optical_constants = optical_constants_.get();
 }
 
 void TForm1::FormDestroy()
 {
     // Each object frees its window with itself.
     output_field = field_1 = field_2 = nullptr;
+    optical_constants = nullptr;
     output_field_.reset();
     field_1_.reset();
     field_2_.reset();
+    optical_constants_.reset();
 }
 
 void TForm1::Button3Click()
@@ -377,6 +382,39 @@ void TForm1::Button7Click()
 {
     if (field_2)
         field_2->show_window();
+}
+
+void TForm1::Button8Click()
+{
+    if (optical_constants)
+        optical_constants->show_window();
+}
+
+void TForm1::Button9Click() { make_optical_constants(true); }
+
+void TForm1::Button10Click() { make_optical_constants(false); }
+
+void TForm1::make_optical_constants(bool n_and_k)
+{
+    optics::nv_dielectric_function* d = optical_constants;
+    if (!d || !field_1 || !field_2)
+        return;
+    // A cancelled or refused range keeps the grid; the constants are computed on it all the
+    // same.
+    d->edit_range(0);
+    if (optical_constants != d)
+        return;
+    const std::size_t count = std::min({std::size_t(std::max(d->number_of_points, 0)), d->real_part.size(),
+                                        d->imaginary_part.size()});
+    for (std::size_t i = 0; i < count; ++i) {
+        const float w = d->wavenumber_at_index(int(i));
+        const long double n = field_1->value_at_wavenumber(w);
+        const long double k = field_2->value_at_wavenumber(w);
+        d->real_part[i] = float(n_and_k ? n * n - k * k : n);
+        d->imaginary_part[i] = float(n_and_k ? 2 * n * k : k);
+    }
+    d->auto_scale_graphics();
+    d->show_window();
 }
 
 bool TForm1::load_picture_file(const QString& file_name)

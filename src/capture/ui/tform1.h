@@ -21,6 +21,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 
+namespace optics {
+class nv_dielectric_function;
+}
+
 namespace capture::ui {
 
 class picture_view;
@@ -98,12 +102,18 @@ public slots:
     void Button5Click();
     void Button6Click();
     void Button7Click();
+    // The optical constants from the two fields.
+    void Button8Click();
+    void Button9Click();
+    void Button10Click();
 
 public:
     // The spectra the window owns ("Tracto output", "Field 1", "Field 2").
     spectra::nv_y_field* output_field = nullptr;
     spectra::nv_y_field* field_1 = nullptr;
     spectra::nv_y_field* field_2 = nullptr;
+    // The dielectric function the window owns ("Optical constants").
+    optics::nv_dielectric_function* optical_constants = nullptr;
 
 protected:
     // Closing the main window ends the program, whatever spectrum windows are open.
@@ -132,7 +142,12 @@ private:
 
     capture_model model_;
     std::unique_ptr<memo_control> memo_;
+    // Fills optical_constants from field_1 and field_2, read as n and k or taken as they
+    // are.
+    void make_optical_constants(bool n_and_k);
+
     std::unique_ptr<spectra::nv_y_field> output_field_, field_1_, field_2_;
+    std::unique_ptr<optics::nv_dielectric_function> optical_constants_;
     QString help_file_;
 };
 
