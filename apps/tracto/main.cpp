@@ -1,5 +1,6 @@
 // Tracto: turns pictures of plotted graphs into numbers.
 #include "basics/startup.h"
+#include "capture/ui/command_line_files.h"
 #include "capture/ui/tform1.h"
 #include "graphics/ui/plotparameter_dialog.h"
 #include "objects/ui/object_windows.h"
@@ -12,6 +13,7 @@
 #include "spectra/ui/spectrum_windows.h"
 
 #include <QApplication>
+#include <QStringList>
 
 namespace {
 
@@ -55,5 +57,8 @@ int main(int argc, char** argv)
 
     capture::ui::TForm1 form;
     form.show();
+    // Files from the command line (a file manager's "Open with"); freed before the form.
+    capture::ui::command_line_files opened(form);
+    opened.open_all(QApplication::arguments().mid(1));
     return QApplication::exec();
 }
