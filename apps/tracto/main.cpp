@@ -1,4 +1,5 @@
 // Tracto: turns pictures of plotted graphs into numbers.
+#include "basics/settings.h"
 #include "basics/startup.h"
 #include "capture/ui/command_line_files.h"
 #include "capture/ui/tform1.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
     program_services services;
     register_windows();
     basics::initialise_program_settings();
+    ui::use_qt_translations(basics::settings().language_column == 2 ? QStringLiteral("de") : QStringLiteral("en"));
 
     capture::ui::TForm1 form;
     form.show();
