@@ -5,11 +5,12 @@
 set -euo pipefail
 sandbox=$(mktemp -d)
 trap 'chmod -R u+w "$sandbox"; rm -rf "$sandbox"' EXIT
-mkdir -p "$sandbox/bin" "$sandbox/home" "$sandbox/tmp" "$sandbox/work"
+mkdir -p "$sandbox/bin" "$sandbox/home" "$sandbox/tmp" "$sandbox/work" "$sandbox/run"
+chmod 700 "$sandbox/run"
 cp "$1" "$sandbox/bin/Tracto"
 cp "$2" "$sandbox/bin/tracto-cli"
 export HOME="$sandbox/home" XDG_DATA_HOME="$sandbox/home/data" TMPDIR="$sandbox/tmp"
-export XDG_RUNTIME_DIR="$sandbox/tmp" QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR="$sandbox/run" QT_QPA_PLATFORM=offscreen
 before=$(ls -A "$sandbox/bin")
 w="$sandbox/work"
 printf '400 1\r\n450 2\r\n500 3\r\n' > "$w/table.xy"
