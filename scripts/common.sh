@@ -8,7 +8,7 @@ PACKAGES=(
   libxlsxwriter-dev liborcus-dev libixion-dev libfreexl-dev
   libemf2svg-dev libyaml-cpp-dev
   fonts-liberation fontconfig
-  desktop-file-utils
+  desktop-file-utils appstream shared-mime-info libglib2.0-bin qt6-translations-l10n
 )
 
 # The fuzz build: clang, its sanitizer and libFuzzer runtimes, llvm-symbolizer for the

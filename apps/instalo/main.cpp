@@ -1,6 +1,7 @@
 // Instalo: installs an application from the folder it is started from, driven by the
 // control files in its folder init_setup.
 
+#include "basics/settings.h"
 #include "platform/platform.h"
 #include "platform/ui/desktop_platform.h"
 #include "platform/ui/qt_ui_services.h"
@@ -67,6 +68,8 @@ int main(int argc, char** argv)
     Tcopy_progress_form progress;
     setup::install_copy_progress(&progress);
     Tsetup_main_page page(setup_folder);
+    // The page has read the installation's language (language.txt).
+    ui::use_qt_translations(basics::settings().language_column == 2 ? QStringLiteral("de") : QStringLiteral("en"));
     page.show();
     const int result = app.exec();
     setup::install_copy_progress(nullptr);

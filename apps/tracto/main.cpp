@@ -1,5 +1,7 @@
 // Tracto: turns pictures of plotted graphs into numbers.
+#include "basics/settings.h"
 #include "basics/startup.h"
+#include "capture/ui/command_line_files.h"
 #include "capture/ui/tform1.h"
 #include "graphics/ui/plotparameter_dialog.h"
 #include "objects/ui/object_windows.h"
@@ -13,6 +15,7 @@
 #include "spectra/ui/spectrum_windows.h"
 
 #include <QApplication>
+#include <QStringList>
 
 namespace {
 
@@ -54,8 +57,12 @@ int main(int argc, char** argv)
     program_services services;
     register_windows();
     basics::initialise_program_settings();
+    ui::use_qt_translations(basics::settings().language_column == 2 ? QStringLiteral("de") : QStringLiteral("en"));
 
     capture::ui::TForm1 form;
     form.show();
+    // Files from the command line (a file manager's "Open with"); freed before the form.
+    capture::ui::command_line_files opened(form);
+    opened.open_all(QApplication::arguments().mid(1));
     return QApplication::exec();
 }

@@ -119,13 +119,44 @@ bool platform_services::start_detached(const QString& program, const QStringList
     return QProcess::startDetached(program, arguments, working_folder);
 }
 
-bool platform_services::open_help(const QString& file, int)
+bool platform_services::open_help(const QString& file, int context)
 {
+    const QString page = help_page(file, context);
+    if (!page.isEmpty()) {
+        const QString folder = manual_folder();
+        if (!folder.isEmpty() && QFileInfo::exists(folder + QLatin1Char('/') + page))
+            return open_url(QUrl::fromLocalFile(folder + QLatin1Char('/') + page));
+    }
     // Context numbers have no meaning for the help viewers of this platform.
     if (!QFileInfo::exists(file))
         return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    return open_url(QUrl::fromLocalFile(file));
 }
+
+QString platform_services::help_page(const QString& file, int)
+{
+    // One page per window; the topic numbers of both files lead to the window's page.
+    const QString name = QFileInfo(file).fileName().toLower();
+    if (name == QLatin1String("tracto.hlp"))
+        return QStringLiteral("capture.html");
+    if (name == QLatin1String("vekta3.chm"))
+        return QStringLiteral("spectrum-windows.html");
+    return QString();
+}
+
+QString platform_services::manual_folder() const
+{
+    const QString bin = program_folder();
+    for (const QString& candidate :
+         {bin + QStringLiteral("/../share/doc/tracto/manual"), bin + QStringLiteral("/manual")}) {
+        const QFileInfo fi(candidate);
+        if (fi.isDir())
+            return QDir::cleanPath(fi.absoluteFilePath());
+    }
+    return QString();
+}
+
+bool platform_services::open_url(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
 QString platform_services::clipboard_text() const
 {

@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 namespace platform {
 
@@ -29,7 +30,17 @@ public:
     virtual bool start_detached(const QString& program, const QStringList& arguments,
                                 const QString& working_folder = QString());
     // Opens a help file at a context or topic number; false when it does not exist.
+    // The Windows help files of the windows ("Tracto.hlp", "vekta3.chm") are pages of
+    // the HTML manual here (help_page): the page opens in the browser.
     virtual bool open_help(const QString& file, int context);
+    // The manual page that stands for a help file and topic; empty when none does.
+    static QString help_page(const QString& file, int context);
+    // The installed manual's folder: share/doc/tracto/manual beside the program's bin
+    // folder, else a folder "manual" beside the program (the build tree); empty when
+    // neither exists.
+    virtual QString manual_folder() const;
+    // Opens a URL with the desktop's handler (the browser for web pages and HTML files).
+    virtual bool open_url(const QUrl& url);
 
     // Clipboard.
     virtual QString clipboard_text() const;

@@ -1,6 +1,7 @@
 #include "platform/ui/qt_ui_services.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -10,9 +11,31 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 
 namespace ui {
+
+bool use_qt_translations(const QString& language)
+{
+    static QTranslator* qt_texts = nullptr;
+    if (qt_texts) {
+        QCoreApplication::removeTranslator(qt_texts);
+        delete qt_texts;
+        qt_texts = nullptr;
+    }
+    if (language == QLatin1String("en"))
+        return true;
+    auto* t = new QTranslator;
+    if (!t->load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        || !QCoreApplication::installTranslator(t)) {
+        delete t;
+        return false;
+    }
+    qt_texts = t;
+    return true;
+}
 
 namespace {
 QHash<QString, dialog_runner>& registry()

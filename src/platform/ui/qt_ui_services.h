@@ -16,6 +16,11 @@ using dialog_runner = std::function<bool(QWidget* parent, modal_dialog_model& mo
 void register_dialog(const QString& kind, dialog_runner runner);
 bool has_dialog(const QString& kind);
 
+// Qt's own texts (standard buttons, file and folder dialogs) in the program's language:
+// "de" loads Qt's German translations from Qt's translations folder; any other language
+// returns to Qt's English. True when Qt's texts are now in that language.
+bool use_qt_translations(const QString& language);
+
 // "Text|*.txt|All files|*.*" -> "Text (*.txt);;All files (*.*)"
 QString qt_filter(const QString& designed_filter);
 // Index (from 1) of a Qt name filter within the designed filter.

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The shared-mime-info package recognises a sample of each of Tracto's types: installed
+# into a sandboxed XDG_DATA_HOME and asked through GIO, which follows the glob weights
+# and magic rules as the file managers do.
+set -euo pipefail
+xml="$1"
+for tool in update-mime-database gio; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/common.sh installs it)"; exit 1; }
+done
+sandbox=$(mktemp -d)
+trap 'rm -rf "$sandbox"' EXIT
+export XDG_DATA_HOME="$sandbox/data" XDG_CONFIG_HOME="$sandbox/config" HOME="$sandbox"
+export XDG_DATA_DIRS=/usr/share
+unset XDG_CURRENT_DESKTOP KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID DESKTOP_SESSION
+mkdir -p "$XDG_DATA_HOME/mime/packages" "$sandbox/files"
+cp "$xml" "$XDG_DATA_HOME/mime/packages/"
+update-mime-database "$XDG_DATA_HOME/mime"
+
+f="$sandbox/files"
+printf '##TITLE=methane\r\n##JCAMP-DX=4.24\r\n##END=\r\n' > "$f/spectrum.dx"
+printf '##TITLE=methane\n##JCAMP-DX=5.01\n##END=\n' > "$f/jcamp-without-extension"
+printf '\x00\x4b\x03\x00' > "$f/benzene.spc"; head -c 508 /dev/zero >> "$f/benzene.spc"
+printf '\x0a\x0a\xfe\xfe' > "$f/sample.0"; head -c 60 /dev/zero >> "$f/sample.0"
+printf 'PEPE' > "$f/transmission.sp"; head -c 200 /dev/zero >> "$f/transmission.sp"
+printf 'PEPE' > "$f/perkin-elmer-without-extension"; head -c 200 /dev/zero >> "$f/perkin-elmer-without-extension"
+printf '400\r\n500\r\n2 1\r\n1.0\r\n2.0\r\n' > "$f/spectrum.std"
+head -c 100 /dev/zero > "$f/object.v98"
+head -c 100 /dev/zero > "$f/window.vko"
+head -c 100 /dev/zero > "$f/optical.df"
+head -c 100 /dev/zero > "$f/old.idf"
+head -c 2380 /dev/zero > "$f/plot.2d"
+
+failed=0
+expect() {
+  local got
+  got=$(gio info -a standard::content-type "$f/$1" 2>&1 | sed -n 's/^ *standard::content-type: //p')
+  if [ "$got" = "$2" ]; then
+    echo "ok    $1: $got"
+  else
+    echo "FAIL  $1: $got (expected $2)"
+    failed=1
+  fi
+}
+expect spectrum.dx chemical/x-jcamp-dx
+expect jcamp-without-extension chemical/x-jcamp-dx
+expect benzene.spc application/x-galactic-spc
+expect sample.0 application/x-bruker-opus
+expect transmission.sp application/x-perkin-elmer-sp
+expect perkin-elmer-without-extension application/x-perkin-elmer-sp
+expect spectrum.std application/x-vekta-spectrum
+expect object.v98 application/x-vekta-configuration
+expect window.vko application/x-vekta-configuration
+expect optical.df application/x-vekta-dielectric-function
+expect old.idf application/x-vekta-dielectric-function
+expect plot.2d application/x-vekta-plot-parameters
+exit $failed
