@@ -25,6 +25,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace capture::ui {
@@ -121,13 +124,14 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     grid->addWidget(bottom_panel, 1, 0, 1, 3);
     setCentralWidget(client);
     build_menu();
+    build_figure_controls();
 
     connect(Image1, &picture_view::pressed, this, &TForm1::mousedown);
     connect(Image1, &picture_view::moved, this, &TForm1::mousemove);
     connect(Image1, &picture_view::released, this, &TForm1::Image1MouseUp);
 
     oncreate();
-    resize(929, 643 + menuBar()->sizeHint().height());
+    resize(929, 643 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
 }
 
 TForm1::~TForm1()
@@ -306,6 +310,101 @@ void TForm1::build_menu()
     connect(help, &QShortcut::activated, this, &TForm1::N1Click);
 }
 
+// ---- capture of real figures --------------------------------------------------------
+
+namespace {
+
+QPalette colour_palette(const QPalette& base, basics::colour_value c)
+{
+    QPalette pal = base;
+    pal.setColor(QPalette::Window, QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
+    return pal;
+}
+
+}  // namespace
+
+void TForm1::build_figure_controls()
+{
+    // Curve colour scan, at the right end of the bottom panel.
+    QWidget* p = bottom_panel;
+    curve_colour_scan = placed(new QCheckBox(QStringLiteral("Curve colour"), p), "curve_colour_scan", 745, 5, 110, 20);
+    curve_colour_scan->setToolTip(QStringLiteral("Scan collects the pixels near the curve colour, not those that "
+                                                 "differ from the background"));
+    set_curve_colour = placed(button(p, "set_curve_colour", QStringLiteral("Curve")), "set_curve_colour", 858, 3, 64, 25);
+    set_curve_colour->setToolTip(QStringLiteral("Pick the curve colour from the picture: move over the curve, then click"));
+    curve_color = placed(new QFrame(p), "curve_color", 745, 30, 50, 16);
+    curve_color->setFrameShape(QFrame::Box);
+    curve_color->setAutoFillBackground(true);
+    curve_colour_changed(model_.curve_colour());
+    curve_distance_label = label(p, "curve_distance_label", QStringLiteral("Distance"), 800, 28, 54);
+    curve_distance = placed(new QSpinBox(p), "curve_distance", 856, 25, 66, 22);
+    curve_distance->setRange(0, 442);
+    curve_distance->setValue(int(model_.curve_distance));
+    curve_distance->setToolTip(QStringLiteral("Largest RGB distance from the curve colour"));
+    connect(curve_colour_scan, &QCheckBox::toggled, this, [this](bool on) { model_.curve_colour_mode = on; });
+    connect(set_curve_colour, &QPushButton::clicked, this, &TForm1::set_curve_colourClick);
+    connect(curve_distance, &QSpinBox::valueChanged, this, [this](int d) { model_.curve_distance = d; });
+
+    // Logarithmic axes (read by "&Calibrate") and the loupe, below P3.
+    QWidget* left = left_panel;
+    log_x = placed(new QCheckBox(QStringLiteral("Log x"), left), "log_x", 8, 462, 90, 20);
+    log_y = placed(new QCheckBox(QStringLiteral("Log y"), left), "log_y", 8, 484, 90, 20);
+    log_x->setToolTip(QStringLiteral("Logarithmic x axis: takes effect with the next Calibrate"));
+    log_y->setToolTip(QStringLiteral("Logarithmic y axis: takes effect with the next Calibrate"));
+    magnifier = placed(new QCheckBox(QStringLiteral("Loupe"), left), "magnifier", 8, 514, 90, 20);
+    magnifier->setToolTip(QStringLiteral("Show the pixels around the cursor enlarged while placing points"));
+    connect(magnifier, &QCheckBox::toggled, this, &TForm1::update_loupe);
+    connect(scan, &QCheckBox::toggled, this, &TForm1::update_loupe);
+
+    // Undo and redo.
+    model_.set_undo_enabled(true);
+    QUndoStack& stack = model_.undo_stack();
+    Edit1 = new QMenu(QStringLiteral("Edit"), this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Undo1 = stack.createUndoAction(this, QStringLiteral("Undo"));
+    Undo1->setObjectName(QStringLiteral("Undo1"));
+    Undo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    Redo1 = stack.createRedoAction(this, QStringLiteral("Redo"));
+    Redo1->setObjectName(QStringLiteral("Redo1"));
+    Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    Edit1->addAction(Undo1);
+    Edit1->addAction(Redo1);
+    menuBar()->insertMenu(Calibrate, Edit1);
+    addAction(Undo1);
+    addAction(Redo1);
+
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->showMessage(QStringLiteral("Load a picture, then place P1, P2 and P3 with Select"));
+}
+
+void TForm1::set_curve_colourClick()
+{
+    model_.start_curve_colour_pick();
+    update_loupe();
+}
+
+// The loupe helps where one pixel matters: placing a reference point, picking a colour
+// and clicking points.
+void TForm1::update_loupe()
+{
+    const int mode = model_.capture_mode;
+    const bool placing = (mode >= mode_select_p1 && mode <= mode_select_p3) || mode == mode_background_pick
+                         || mode == mode_curve_colour_pick || (mode == mode_idle && !scan->isChecked());
+    Image1->set_loupe_visible(magnifier->isChecked() && placing);
+}
+
+void TForm1::curve_colour_changed(basics::colour_value c)
+{
+    if (curve_color)
+        curve_color->setPalette(colour_palette(curve_color->palette(), c));
+}
+
+void TForm1::status_changed(const QString& text) { statusBar()->showMessage(text); }
+
+void TForm1::reference_marks_changed() { Image1->set_marks(model_.reference_marks()); }
+
+// -----------------------------------------------------------------------------------
+
 void TForm1::oncreate()
 {
     memo_ = std::make_unique<memo_control>(thedata);
@@ -394,20 +493,45 @@ bool TForm1::load_picture_file(const QString& file_name)
 
 // ---- handlers ---------------------------------------------------------------------
 
-void TForm1::select_p1() { model_.select_point(1); }
-void TForm1::Select2Click() { model_.select_point(2); }
-void TForm1::Select3Click() { model_.select_point(3); }
-void TForm1::set_backgroundClick() { model_.start_background_pick(); }
+void TForm1::select_p1()
+{
+    model_.select_point(1);
+    update_loupe();
+}
+void TForm1::Select2Click()
+{
+    model_.select_point(2);
+    update_loupe();
+}
+void TForm1::Select3Click()
+{
+    model_.select_point(3);
+    update_loupe();
+}
+void TForm1::set_backgroundClick()
+{
+    model_.start_background_pick();
+    update_loupe();
+}
 
-void TForm1::mousedown(int X, int Y) { model_.mousedown(X, Y, scan->isChecked(), width->text()); }
+void TForm1::mousedown(int X, int Y)
+{
+    model_.mousedown(X, Y, scan->isChecked(), width->text());
+    update_loupe();
+}
 void TForm1::mousemove(int X, int Y) { model_.mousemove(X, Y); }
-void TForm1::Image1MouseUp() { model_.mouseup(); }
+void TForm1::Image1MouseUp()
+{
+    model_.mouseup();
+    update_loupe();
+}
 void TForm1::take_point(int X, int Y) { model_.take_point(X, Y); }
 
 void TForm1::CalibrateClick()
 {
     model_.calibrate({p_xr1->text(), p_yr1->text(), p_xr2->text(), p_yr2->text(), p_xr3->text(),
-                      p_yr3->text()});
+                      p_yr3->text()},
+                     log_x->isChecked(), log_y->isChecked());
 }
 
 void TForm1::Open1Click()

@@ -20,6 +20,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
+class QSpinBox;
 
 namespace capture::ui {
 
@@ -72,6 +73,17 @@ public:
     QAction *Pastebitmap1 = nullptr, *Pastefromclipboard1 = nullptr, *Calibrate = nullptr,
             *Exportdata2 = nullptr, *Cleardata1 = nullptr, *N1 = nullptr, *est1 = nullptr;
 
+    // Capture of real figures: curve colour scan, logarithmic axes, loupe, undo.
+    QCheckBox* curve_colour_scan = nullptr;
+    QPushButton* set_curve_colour = nullptr;
+    QFrame* curve_color = nullptr;
+    QLabel* curve_distance_label = nullptr;
+    QSpinBox* curve_distance = nullptr;
+    QCheckBox *log_x = nullptr, *log_y = nullptr;
+    QCheckBox* magnifier = nullptr;
+    QMenu* Edit1 = nullptr;
+    QAction *Undo1 = nullptr, *Redo1 = nullptr;
+
 public slots:
     void select_p1();
     void Select2Click();
@@ -98,6 +110,7 @@ public slots:
     void Button5Click();
     void Button6Click();
     void Button7Click();
+    void set_curve_colourClick();
 
 public:
     // The spectra the window owns ("Tracto output", "Field 1", "Field 2").
@@ -118,6 +131,9 @@ private:
     void build_bottom_panel();
     void build_right_panel();
     void build_menu();
+    // The controls for real figures, beside the designed ones.
+    void build_figure_controls();
+    void update_loupe();
 
     // capture_view
     void reference_point_changed(int point, const QString& x, const QString& y) override;
@@ -126,6 +142,9 @@ private:
     void scan_count_changed(const QString& text) override;
     void background_changed(basics::colour_value c) override;
     void picture_changed(const QRect& area) override;
+    void curve_colour_changed(basics::colour_value c) override;
+    void status_changed(const QString& text) override;
+    void reference_marks_changed() override;
 
     // Copies the output spectrum's grid, unit and values into target.
     void data_to_field(spectra::nv_y_field& target);
