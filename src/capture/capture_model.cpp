@@ -353,6 +353,9 @@ void capture_model::mousedown(int X, int Y, bool scan_checked, const QString& wi
         return;
     case mode_background_pick:
     case mode_curve_colour_pick:
+        status(capture_mode == mode_background_pick ? QStringLiteral("Background colour kept")
+                                                    : QStringLiteral("Curve colour kept: check \"Curve colour\" "
+                                                                     "to scan for it"));
         capture_mode = mode_idle;
         return;
     default:

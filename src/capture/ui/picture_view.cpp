@@ -12,8 +12,8 @@ int pixel(double logical) { return int(std::floor(logical)); }
 
 // The loupe keeps this far from the cursor, so the pixel under it stays in sight.
 constexpr int loupe_gap = 20;
-// A mark with its label reaches this far from its point.
-QRect mark_area(QPoint at) { return QRect(at - QPoint(8, 22), QSize(40, 32)); }
+// A mark with its label reaches this far from its point (the label may go to any side).
+QRect mark_area(QPoint at) { return QRect(at - QPoint(32, 22), QSize(65, 45)); }
 }  // namespace
 
 picture_view::picture_view(QWidget* parent) : QWidget(parent)
@@ -120,7 +120,10 @@ void picture_view::paint_marks(QPainter& p)
         p.drawLine(c + QPointF(0, -8), c + QPointF(0, -3));
         p.drawLine(c + QPointF(0, 3), c + QPointF(0, 8));
         const QString label = QStringLiteral("P%1").arg(number);
-        const QRectF box(at.x() + 7, at.y() - 21, 24, 15);
+        // Above right of the point, or where the picture leaves room.
+        const bool left_side = at.x() + 31 > width() && at.x() - 31 >= 0;
+        const bool below = at.y() - 21 < 0;
+        const QRectF box(left_side ? at.x() - 31 : at.x() + 7, below ? at.y() + 7 : at.y() - 21, 24, 15);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, 200));
         p.drawRect(box);
