@@ -20,6 +20,7 @@ const QString usage_text = QStringLiteral(
     "                           [--background COLOUR] [--region X0,Y0,X1,Y1] [--points N]\n"
     "                           [--digits-x D] [--digits-y D] [--output FILE]\n"
     "                           [--curve-colour COLOUR [--distance D]] [--log-x] [--log-y]\n"
+    "                           [--page N] [--dpi D]\n"
     "       tracto-cli digitize IMAGE... --output-dir DIR (same options)\n"
     "\n"
     "Calibrates the picture by three reference points, collects every pixel of the region\n"
@@ -39,6 +40,7 @@ const QString usage_text = QStringLiteral(
     "  --distance         largest RGB distance from the curve colour (default 100)\n"
     "  --log-x, --log-y   logarithmic axis: calibrated on log10 of the real values, averaged\n"
     "                     evenly in log space; the reference values must be above 0\n"
+    "  --page, --dpi      for PDF files: the page (default 1) and its resolution (default 300)\n"
     "  --output-dir       several pictures, one calibration: each picture's lines go to\n"
     "                     DIR/NAME.xy, NAME being the picture's name without its suffix\n"
     "\n"
@@ -141,7 +143,7 @@ int run(const QStringList& all_arguments)
                           QStringLiteral("--background"), QStringLiteral("--region"), QStringLiteral("--points"),
                           QStringLiteral("--digits-x"), QStringLiteral("--digits-y"), QStringLiteral("--output"),
                           QStringLiteral("--curve-colour"), QStringLiteral("--distance"),
-                          QStringLiteral("--output-dir")},
+                          QStringLiteral("--output-dir"), QStringLiteral("--page"), QStringLiteral("--dpi")},
                          a, parse_error))
         return usage_error(self, parse_error);
     if (a.positional.isEmpty())
@@ -201,6 +203,17 @@ int run(const QStringList& all_arguments)
     request.log_x = switches.contains(QStringLiteral("--log-x"));
     request.log_y = switches.contains(QStringLiteral("--log-y"));
 
+    int page = 1;
+    if (a.options.contains(QStringLiteral("--page")) && (!read_int(a.options.value(QStringLiteral("--page")), page) || page < 1))
+        return usage_error(self, QStringLiteral("--page needs a page number from 1"));
+    double dpi = capture::default_pdf_dpi;
+    if (a.options.contains(QStringLiteral("--dpi"))) {
+        int status = 0;
+        dpi = double(basics::text_to_real(a.options.value(QStringLiteral("--dpi")).trimmed(), status));
+        if (status != 0 || !(dpi >= 10 && dpi <= 2400))
+            return usage_error(self, QStringLiteral("--dpi needs a resolution from 10 to 2400"));
+    }
+
     QDir folder;
     if (to_folder) {
         folder.setPath(a.options.value(QStringLiteral("--output-dir")));
@@ -212,7 +225,9 @@ int run(const QStringList& all_arguments)
     int result = exit_ok;
     for (const QString& picture_file : a.positional) {
         QString error;
-        request.picture = capture::read_picture(picture_file, error);
+        request.picture = capture::is_pdf_file(picture_file)
+                              ? capture::read_pdf_page(picture_file, page, dpi, error)
+                              : capture::read_picture(picture_file, error);
         if (request.picture.isNull()) {
             print_error(error + QLatin1Char('\n'));
             result = exit_failed;

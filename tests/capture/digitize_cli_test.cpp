@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -197,4 +199,35 @@ TEST_F(digitize_cli, several_pictures_one_calibration)
     const run_result missing = run_cli(with_calibration({"--output-dir", dir.filePath("nowhere")}));
     EXPECT_EQ(missing.exit_code, 1);
     EXPECT_TRUE(missing.err.contains("does not exist")) << missing.err.toStdString();
+}
+
+TEST_F(digitize_cli, pdf_page_and_resolution)
+{
+    // Page 2 of 1 x 0.5 inch holds a black dot at (0.5, 0.25) inch.
+    const QString pdf = dir.filePath("figure.pdf");
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QSizeF(1.0, 0.5), QPageSize::Inch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(72);
+        QPainter p(&writer);
+        writer.newPage();
+        p.fillRect(QRectF(36, 18, 1, 1), Qt::black);
+    }
+    const QStringList calibration{"digitize", pdf, "--p1", "0,0:0,0", "--p2", "100,0:100,0", "--p3", "0,100:0,100",
+                                  "--digits-x", "0", "--digits-y", "0"};
+    const run_result page_2 = run_cli(calibration + QStringList{"--page", "2", "--dpi", "144"});
+    if (page_2.err.contains("reads no PDF files"))
+        GTEST_SKIP() << "built without Qt PDF";
+    EXPECT_EQ(page_2.exit_code, 0) << page_2.err.toStdString();
+    EXPECT_EQ(page_2.out, "  72   36\n  72   37\n  73   36\n  73   37\n");
+    const run_result page_1 = run_cli(calibration);  // page 1 is empty
+    EXPECT_EQ(page_1.exit_code, 0);
+    EXPECT_EQ(page_1.out, "");
+    const run_result page_3 = run_cli(calibration + QStringList{"--page", "3"});
+    EXPECT_EQ(page_3.exit_code, 1);
+    EXPECT_TRUE(page_3.err.contains("has no page 3")) << page_3.err.toStdString();
+    const run_result bad_dpi = run_cli(calibration + QStringList{"--dpi", "0"});
+    EXPECT_EQ(bad_dpi.exit_code, 2);
+    EXPECT_TRUE(bad_dpi.err.contains("--dpi")) << bad_dpi.err.toStdString();
 }

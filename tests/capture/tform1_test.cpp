@@ -1,6 +1,7 @@
 // The capture window driven like a user would: offscreen, scripted dialogs.
 #include "capture/ui/tform1.h"
 
+#include "capture/picture_files.h"
 #include "capture/ui/picture_view.h"
 #include "platform/platform.h"
 #include "platform/ui_services.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -420,6 +422,48 @@ private slots:
         load(f);
         QVERIFY(f.model().reference_marks().empty());
         QVERIFY(!f.Undo1->isEnabled());
+        check_script();
+    }
+
+    // A PDF through "Load from file": the page and the resolution are asked for.
+    void pdf_page_becomes_the_picture()
+    {
+        const QString pdf = dir.filePath("pages.pdf");
+        {
+            QPdfWriter writer(pdf);
+            writer.setPageSize(QPageSize(QSizeF(1.0, 0.5), QPageSize::Inch));
+            writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+            writer.setResolution(72);
+            QPainter p(&writer);
+            writer.newPage();
+            p.fillRect(QRectF(0, 0, 36, 36), Qt::black);
+        }
+        QString error;
+        capture::pdf_page_count(pdf, error);
+        if (error.contains("reads no PDF files"))
+            QSKIP("built without Qt PDF");
+        TForm1 f;
+        script->expect_open(pdf);
+        script->expect_input(QString("2"));
+        script->expect_input(QString("144"));
+        f.Pastebitmap1->trigger();
+        QCOMPARE(f.Image1->size(), QSize(144, 72));
+        QCOMPARE(f.model().picture().pixel(10, 10), qRgb(0, 0, 0));
+        QCOMPARE(f.windowTitle(), "Veltrik Hard and Software - Tracto: " + pdf);
+        // Cancelled at the resolution: nothing changes, nothing said.
+        script->expect_open(pdf);
+        script->expect_input(QString("1"));
+        script->expect_input(std::nullopt);
+        f.Pastebitmap1->trigger();
+        QCOMPARE(f.model().picture().pixel(10, 10), qRgb(0, 0, 0));
+        // A page that is not there: the message, the picture stays.
+        script->expect_open(pdf);
+        script->expect_input(QString("5"));
+        script->expect_input(QString("300"));
+        f.Pastebitmap1->trigger();
+        QCOMPARE(script->messages.size(), 1);
+        QVERIFY(script->messages[0].contains("has no page 5"));
+        QCOMPARE(f.Image1->size(), QSize(144, 72));
         check_script();
     }
 

@@ -1,6 +1,7 @@
 #include "capture/ui/tform1.h"
 
 #include "basics/file_names.h"
+#include "basics/number_text.h"
 #include "capture/picture_files.h"
 #include "capture/ui/picture_view.h"
 #include "platform/platform.h"
@@ -478,10 +479,39 @@ void TForm1::Button7Click()
         field_2->show_window();
 }
 
+// A PDF page: the user picks the page (when there are several) and the resolution.
+QImage TForm1::read_pdf_picture(const QString& file_name, QString& error)
+{
+    const int pages = pdf_page_count(file_name, error);
+    if (pages < 1)
+        return QImage();
+    int page = 1;
+    if (pages > 1) {
+        const auto answer = ::ui::services().input_box(QStringLiteral("PDF page"),
+                                                       QStringLiteral("Page (1 to %1):").arg(pages), QStringLiteral("1"));
+        if (!answer)
+            return QImage();
+        int status = 0;
+        page = basics::text_to_int(answer->trimmed(), status);
+        if (status != 0)
+            page = 0;  // refused below with the valid range
+    }
+    const auto dpi_text = ::ui::services().input_box(QStringLiteral("PDF page"), QStringLiteral("Resolution (dpi):"),
+                                                     QString::number(default_pdf_dpi));
+    if (!dpi_text)
+        return QImage();
+    int status = 0;
+    const double dpi = double(basics::text_to_real(dpi_text->trimmed(), status));
+    return read_pdf_page(file_name, page, status == 0 ? dpi : 0.0, error);
+}
+
 bool TForm1::load_picture_file(const QString& file_name)
 {
     QString error;
-    const QImage picture = read_picture(file_name, error);
+    const bool pdf = is_pdf_file(file_name);
+    const QImage picture = pdf ? read_pdf_picture(file_name, error) : read_picture(file_name, error);
+    if (pdf && picture.isNull() && error.isEmpty())
+        return false;  // cancelled
     if (picture.isNull()) {
         ::ui::show_message(error);
         return false;

@@ -133,6 +133,7 @@ private:
     void build_menu();
     // The controls for real figures, beside the designed ones.
     void build_figure_controls();
+    QImage read_pdf_picture(const QString& file_name, QString& error);
     void update_loupe();
 
     // capture_view
