@@ -132,6 +132,8 @@ private:
 
 capture_model::capture_model()
 {
+    // Each step keeps the memo and the points before and after it: bound the history.
+    undo_stack_.setUndoLimit(100);
     for (int r = 1; r <= 3; ++r)
         for (int c = 1; c <= 3; ++c)
             calibration_matrix(r, c) = 1.0;
@@ -557,6 +559,17 @@ void capture_model::process_points(const QString& output_points_text)
         // A logarithmic axis is averaged and spaced evenly in its calibrated (log) space;
         // the lines carry real values. log10 keeps the order of the sorted x.
         const bool log_x = calibration_.log_x, log_y = calibration_.log_y;
+        // Points taken before a logarithmic calibration may lie at or below 0: they have
+        // no place in log space, so the points are listed as they are.
+        auto not_positive = [](const std::vector<float>& v) {
+            return std::any_of(v.begin(), v.end(), [](float a) { return !(a > 0.0f); });
+        };
+        if ((log_x && not_positive(x_values)) || (log_y && not_positive(y_values))) {
+            ui::show_message(QStringLiteral("Some points lie at or below 0 on a logarithmic axis and cannot be "
+                                            "averaged; the points are listed as they are. \"Clear\" forgets them."));
+            list_raw_points();
+            return;
+        }
         auto to_log = [](const std::vector<float>& v) {
             std::vector<float> l(v.size());
             std::transform(v.begin(), v.end(), l.begin(), [](float a) { return float(std::log10(double(a))); });

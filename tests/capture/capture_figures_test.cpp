@@ -312,3 +312,24 @@ TEST_F(capture_figures_test, guidance_and_reference_marks)
     EXPECT_EQ(view.marks_changed, changes + 1);
     EXPECT_NEAR(m.real_y(0, 100), 100.0, 1e-3);
 }
+
+TEST_F(capture_figures_test, points_at_or_below_zero_are_listed_on_a_log_axis)
+{
+    QImage img = filled(101, 101, qRgb(255, 255, 255));
+    for (int x = 0; x <= 100; x += 10)
+        img.setPixel(x, 50, qRgb(0, 0, 0));
+    m.set_picture(img);
+    // Scanned under a linear calibration with x from -50 to 50, then calibrated log x.
+    calibrate(m, {QPoint(0, 100), QPoint(100, 100), QPoint(0, 0)}, {"-50", "0", "50", "0", "-50", "10"});
+    m.capture_mode = mode_scanning;
+    m.scan_region(m.picture().rect());
+    m.capture_mode = mode_idle;
+    ASSERT_EQ(m.calibrate({"1", "0", "100", "0", "1", "10"}, true), calibration_outcome::done);
+    m.set_digits_x(QStringLiteral("0"));
+    m.set_digits_y(QStringLiteral("0"));
+    m.process(QStringLiteral("3"));
+    ASSERT_EQ(script.messages.size(), 1);
+    EXPECT_TRUE(script.messages[0].startsWith("Some points lie at or below 0")) << script.messages[0].toStdString();
+    EXPECT_EQ(m.memo().lines().size(), 11);
+    EXPECT_EQ(m.memo().lines().first(), QString(" -50    5"));
+}
