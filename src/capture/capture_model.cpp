@@ -200,6 +200,18 @@ void capture_model::set_undo_enabled(bool on)
     }
 }
 
+void capture_model::undo()
+{
+    end_action();
+    undo_stack_.undo();
+}
+
+void capture_model::redo()
+{
+    end_action();
+    undo_stack_.redo();
+}
+
 capture_state capture_model::state() const
 {
     capture_state s;

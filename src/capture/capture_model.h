@@ -142,6 +142,9 @@ public:
     // new history.
     void set_undo_enabled(bool on);
     QUndoStack& undo_stack() { return undo_stack_; }
+    // Undo and redo that first close an action still open (a scan while the button is down).
+    void undo();
+    void redo();
     capture_state state() const;
 
     int capture_mode = mode_idle;

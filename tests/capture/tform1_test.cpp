@@ -393,8 +393,14 @@ private slots:
         f.width->setText("3");
         QTest::mousePress(f.Image1, Qt::LeftButton, {}, QPoint(30, 20));
         QTest::mouseMove(f.Image1, QPoint(31, 20));
-        QTest::mouseRelease(f.Image1, Qt::LeftButton, {}, QPoint(31, 20));
         QCOMPARE(f.model().point_count, 2 * 7);  // the press takes nothing: columns 28-34
+        // Undo with the button still down takes back the scan so far.
+        f.Undo1->trigger();
+        QCOMPARE(f.model().point_count, 0);
+        QTest::mouseRelease(f.Image1, Qt::LeftButton, {}, QPoint(31, 20));
+        f.Redo1->trigger();
+        QCOMPARE(f.model().point_count, 2 * 7);
+        QCOMPARE(f.Undo1->text(), QString("Undo Scan"));
 
         // Undo by the key and the menu: the scan goes, then the calibration (its points stay).
         QVERIFY(f.Undo1->isEnabled());
@@ -533,7 +539,7 @@ private slots:
             QVERIFY(f.grab().save(QDir(folder).filePath("capture_loupe.png")));
         QTest::mouseClick(f.Image1, Qt::LeftButton, {}, QPoint(250, 286));
         f.curve_colour_scan->setChecked(true);
-        f.est1->trigger();  // the preview
+        f.Preview1->trigger();  // the hidden "Test", from the Edit menu
         QCOMPARE(script->messages, QStringList({"Width 560", "Height 420"}));
         if (!folder.isEmpty())
             QVERIFY(f.grab().save(QDir(folder).filePath("capture_curve_preview.png")));

@@ -362,14 +362,29 @@ void TForm1::build_figure_controls()
     QUndoStack& stack = model_.undo_stack();
     Edit1 = new QMenu(QStringLiteral("Edit"), this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Undo1 = stack.createUndoAction(this, QStringLiteral("Undo"));
+    Undo1 = Edit1->addAction(QStringLiteral("Undo"));
     Undo1->setObjectName(QStringLiteral("Undo1"));
     Undo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
-    Redo1 = stack.createRedoAction(this, QStringLiteral("Redo"));
+    Undo1->setEnabled(false);
+    connect(Undo1, &QAction::triggered, this, [this] { model_.undo(); });
+    connect(&stack, &QUndoStack::canUndoChanged, Undo1, &QAction::setEnabled);
+    connect(&stack, &QUndoStack::undoTextChanged, Undo1, [this](const QString& what) {
+        Undo1->setText(what.isEmpty() ? QStringLiteral("Undo") : QStringLiteral("Undo ") + what);
+    });
+    Redo1 = Edit1->addAction(QStringLiteral("Redo"));
     Redo1->setObjectName(QStringLiteral("Redo1"));
     Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    Edit1->addAction(Undo1);
-    Edit1->addAction(Redo1);
+    Redo1->setEnabled(false);
+    connect(Redo1, &QAction::triggered, this, [this] { model_.redo(); });
+    connect(&stack, &QUndoStack::canRedoChanged, Redo1, &QAction::setEnabled);
+    connect(&stack, &QUndoStack::redoTextChanged, Redo1, [this](const QString& what) {
+        Redo1->setText(what.isEmpty() ? QStringLiteral("Redo") : QStringLiteral("Redo ") + what);
+    });
+    Edit1->addSeparator();
+    // The hidden "Test" within reach: it shows what a scan would take, and Undo takes it back.
+    Preview1 = Edit1->addAction(QStringLiteral("Show what a scan takes"));
+    Preview1->setObjectName(QStringLiteral("Preview1"));
+    connect(Preview1, &QAction::triggered, this, &TForm1::est1Click);
     menuBar()->insertMenu(Calibrate, Edit1);
     addAction(Undo1);
     addAction(Redo1);

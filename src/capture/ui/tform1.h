@@ -82,7 +82,7 @@ public:
     QCheckBox *log_x = nullptr, *log_y = nullptr;
     QCheckBox* magnifier = nullptr;
     QMenu* Edit1 = nullptr;
-    QAction *Undo1 = nullptr, *Redo1 = nullptr;
+    QAction *Undo1 = nullptr, *Redo1 = nullptr, *Preview1 = nullptr;
 
 public slots:
     void select_p1();
