@@ -44,8 +44,8 @@ const QString usage_text = QStringLiteral(
     "  --output-dir       several pictures, one calibration: each picture's lines go to\n"
     "                     DIR/NAME.xy, NAME being the picture's name without its suffix\n"
     "\n"
-    "Exit status: 0 done, 1 failed (collinear reference points, unreadable picture,\n"
-    "unwritable output), 2 usage error.\n");
+    "Exit status: 0 done, 1 failed (collinear reference points, a reference value not\n"
+    "above 0 on a logarithmic axis, unreadable picture, unwritable output), 2 usage error.\n");
 
 bool read_int(const QString& text, int& value)
 {
