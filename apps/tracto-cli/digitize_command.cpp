@@ -6,7 +6,10 @@
 #include "capture/digitize.h"
 #include "capture/picture_files.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace cli {
 
@@ -16,6 +19,9 @@ const QString usage_text = QStringLiteral(
     "Usage: tracto-cli digitize IMAGE --p1 X,Y:x,y --p2 X,Y:x,y --p3 X,Y:x,y\n"
     "                           [--background COLOUR] [--region X0,Y0,X1,Y1] [--points N]\n"
     "                           [--digits-x D] [--digits-y D] [--output FILE]\n"
+    "                           [--curve-colour COLOUR [--distance D]] [--log-x] [--log-y]\n"
+    "                           [--page N] [--dpi D]\n"
+    "       tracto-cli digitize IMAGE... --output-dir DIR (same options)\n"
     "\n"
     "Calibrates the picture by three reference points, collects every pixel of the region\n"
     "whose colour differs from the background (squared RGB distance above 10000), column\n"
@@ -29,9 +35,17 @@ const QString usage_text = QStringLiteral(
     "  --points           number of output points N (default 100)\n"
     "  --digits-x, --digits-y  decimals of x and y (default 4 and 4)\n"
     "  --output           write the lines to FILE (8-bit text, CR LF) instead of standard output\n"
+    "  --curve-colour     collect the pixels near this colour (#RRGGBB) instead of those\n"
+    "                     that differ from the background\n"
+    "  --distance         largest RGB distance from the curve colour (default 100)\n"
+    "  --log-x, --log-y   logarithmic axis: calibrated on log10 of the real values, averaged\n"
+    "                     evenly in log space; the reference values must be above 0\n"
+    "  --page, --dpi      for PDF files: the page (default 1) and its resolution (default 300)\n"
+    "  --output-dir       several pictures, one calibration: each picture's lines go to\n"
+    "                     DIR/NAME.xy, NAME being the picture's name without its suffix\n"
     "\n"
-    "Exit status: 0 done, 1 failed (collinear reference points, unreadable picture,\n"
-    "unwritable output), 2 usage error.\n");
+    "Exit status: 0 done, 1 failed (collinear reference points, a reference value not\n"
+    "above 0 on a logarithmic axis, unreadable picture, unwritable output), 2 usage error.\n");
 
 bool read_int(const QString& text, int& value)
 {
@@ -91,18 +105,54 @@ bool read_region(const QString& text, QRect& region)
     return true;
 }
 
-int run(const QStringList& arguments)
+// Takes the switches without a value out of the arguments (up to "--").
+QStringList take_switches(QStringList arguments, const QStringList& names, QSet<QString>& found)
+{
+    for (qsizetype i = 0; i < arguments.size();) {
+        if (arguments[i] == QLatin1String("--"))
+            break;
+        if (names.contains(arguments[i])) {
+            found.insert(arguments[i]);
+            arguments.removeAt(i);
+        } else {
+            ++i;
+        }
+    }
+    return arguments;
+}
+
+int write_lines(const QString& file, const QStringList& lines)
+{
+    if (!basics::write_text_lines(file, lines)) {
+        print_error(QStringLiteral("The file \"%1\" cannot be written.\n").arg(file));
+        return exit_failed;
+    }
+    return exit_ok;
+}
+
+int run(const QStringList& all_arguments)
 {
     const command& self = digitize_command();
-    const std::optional<parsed_arguments> parsed = command_arguments(
-        self, arguments,
-        {QStringLiteral("--p1"), QStringLiteral("--p2"), QStringLiteral("--p3"), QStringLiteral("--background"),
-         QStringLiteral("--region"), QStringLiteral("--points"), QStringLiteral("--digits-x"),
-         QStringLiteral("--digits-y"), QStringLiteral("--output")},
-        1, QStringLiteral("no picture given"), QStringLiteral("only one picture can be given"));
-    if (!parsed)
-        return exit_usage;
-    const parsed_arguments& a = *parsed;
+    QSet<QString> switches;
+    const QStringList arguments =
+        take_switches(all_arguments, {QStringLiteral("--log-x"), QStringLiteral("--log-y")}, switches);
+    parsed_arguments a;
+    QString parse_error;
+    if (!parse_arguments(arguments,
+                         {QStringLiteral("--p1"), QStringLiteral("--p2"), QStringLiteral("--p3"),
+                          QStringLiteral("--background"), QStringLiteral("--region"), QStringLiteral("--points"),
+                          QStringLiteral("--digits-x"), QStringLiteral("--digits-y"), QStringLiteral("--output"),
+                          QStringLiteral("--curve-colour"), QStringLiteral("--distance"),
+                          QStringLiteral("--output-dir"), QStringLiteral("--page"), QStringLiteral("--dpi")},
+                         a, parse_error))
+        return usage_error(self, parse_error);
+    if (a.positional.isEmpty())
+        return usage_error(self, QStringLiteral("no picture given"));
+    const bool to_folder = a.options.contains(QStringLiteral("--output-dir"));
+    if (a.positional.size() > 1 && !to_folder)
+        return usage_error(self, QStringLiteral("several pictures need --output-dir"));
+    if (to_folder && a.options.contains(QStringLiteral("--output")))
+        return usage_error(self, QStringLiteral("--output and --output-dir exclude each other"));
 
     capture::digitize_request request;
     for (int i = 0; i < 3; ++i) {
@@ -135,31 +185,74 @@ int run(const QStringList& arguments)
             return usage_error(self, QStringLiteral("%1 needs a whole number").arg(key));
     }
 
-    QString error;
-    request.picture = capture::read_picture(a.positional.first(), error);
-    if (request.picture.isNull()) {
-        print_error(error + QLatin1Char('\n'));
-        return exit_failed;
+    if (a.options.contains(QStringLiteral("--curve-colour"))) {
+        basics::colour_value c = 0;
+        if (!read_colour(a.options.value(QStringLiteral("--curve-colour")), c))
+            return usage_error(self, QStringLiteral("--curve-colour needs #RRGGBB"));
+        request.curve_colour = c;
+    }
+    if (a.options.contains(QStringLiteral("--distance"))) {
+        if (!request.curve_colour)
+            return usage_error(self, QStringLiteral("--distance needs --curve-colour"));
+        int status = 0;
+        const double d = double(basics::text_to_real(a.options.value(QStringLiteral("--distance")).trimmed(), status));
+        if (status != 0 || !(d >= 0) || d > 442)
+            return usage_error(self, QStringLiteral("--distance needs a number from 0 to 442"));
+        request.curve_distance = d;
+    }
+    request.log_x = switches.contains(QStringLiteral("--log-x"));
+    request.log_y = switches.contains(QStringLiteral("--log-y"));
+
+    int page = 1;
+    if (a.options.contains(QStringLiteral("--page")) && (!read_int(a.options.value(QStringLiteral("--page")), page) || page < 1))
+        return usage_error(self, QStringLiteral("--page needs a page number from 1"));
+    double dpi = capture::default_pdf_dpi;
+    if (a.options.contains(QStringLiteral("--dpi"))) {
+        int status = 0;
+        dpi = double(basics::text_to_real(a.options.value(QStringLiteral("--dpi")).trimmed(), status));
+        if (status != 0 || !(dpi >= 10 && dpi <= 2400))
+            return usage_error(self, QStringLiteral("--dpi needs a resolution from 10 to 2400"));
     }
 
-    QStringList lines;
-    // The vanishing determinant has been reported through the UI services (stderr).
-    if (capture::digitize(request, lines) != capture::digitize_outcome::done)
-        return exit_failed;
-
-    if (a.options.contains(QStringLiteral("--output"))) {
-        const QString file = a.options.value(QStringLiteral("--output"));
-        if (!basics::write_text_lines(file, lines)) {
-            print_error(QStringLiteral("The file \"%1\" cannot be written.\n").arg(file));
+    QDir folder;
+    if (to_folder) {
+        folder.setPath(a.options.value(QStringLiteral("--output-dir")));
+        if (!folder.exists()) {
+            print_error(QStringLiteral("The folder \"%1\" does not exist.\n").arg(folder.path()));
             return exit_failed;
         }
-        return exit_ok;
     }
-    QString text;
-    for (const QString& l : lines)
-        text += l + QLatin1Char('\n');
-    print_out(text);
-    return exit_ok;
+    int result = exit_ok;
+    for (const QString& picture_file : a.positional) {
+        QString error;
+        request.picture = capture::is_pdf_file(picture_file)
+                              ? capture::read_pdf_page(picture_file, page, dpi, error)
+                              : capture::read_picture(picture_file, error);
+        if (request.picture.isNull()) {
+            print_error(error + QLatin1Char('\n'));
+            result = exit_failed;
+            continue;
+        }
+        QStringList lines;
+        // The vanishing determinant has been reported through the UI services (stderr);
+        // the calibration is the same for every picture.
+        if (capture::digitize(request, lines) != capture::digitize_outcome::done)
+            return exit_failed;
+
+        if (to_folder) {
+            const QString file = folder.filePath(QFileInfo(picture_file).completeBaseName() + QStringLiteral(".xy"));
+            if (write_lines(file, lines) != exit_ok)
+                result = exit_failed;
+            continue;
+        }
+        if (a.options.contains(QStringLiteral("--output")))
+            return write_lines(a.options.value(QStringLiteral("--output")), lines);
+        QString text;
+        for (const QString& l : lines)
+            text += l + QLatin1Char('\n');
+        print_out(text);
+    }
+    return result;
 }
 
 }  // namespace

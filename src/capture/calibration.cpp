@@ -2,6 +2,7 @@
 
 #include "basics/number_text.h"
 #include "basics/settings.h"
+#include "platform/ui_services.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +30,8 @@ bool too_thin(const basics::matrix10& m)
 }  // namespace
 
 calibration_outcome compute_calibration(basics::matrix10& matrix,
-                                        const std::array<QString, 6>& real_texts, calibration& c)
+                                        const std::array<QString, 6>& real_texts, calibration& c,
+                                        bool log_x, bool log_y)
 {
     for (int i = 1; i <= 3; ++i)
         matrix(i, 1) = 1.0;
@@ -54,6 +56,20 @@ calibration_outcome compute_calibration(basics::matrix10& matrix,
     // plainly wrong, so the previous one stays.
     if (determinant == 0.0)
         return calibration_outcome::collinear;
+    const std::pair<bool, long double*> axes[] = {{log_x, xr}, {log_y, yr}};
+    for (int a = 0; a < 2; ++a) {
+        if (!axes[a].first)
+            continue;
+        long double* v = axes[a].second;
+        if (!(v[0] > 0 && v[1] > 0 && v[2] > 0)) {
+            ::ui::show_message(QStringLiteral("Logarithmic %1 axis: the real %1 of P1, P2 and P3 must be "
+                                              "greater than 0. The calibration stays as it was.")
+                                   .arg(a == 0 ? QLatin1Char('x') : QLatin1Char('y')));
+            return calibration_outcome::not_positive;
+        }
+        for (int i = 0; i < 3; ++i)
+            v[i] = std::log10(v[i]);
+    }
 
     auto row = [&](int r, const long double* v) -> float {
         return float(b(r, 1) * v[0] + b(r, 2) * v[1] + b(r, 3) * v[2]);
@@ -64,6 +80,8 @@ calibration_outcome compute_calibration(basics::matrix10& matrix,
     c.cy0 = row(1, yr);
     c.cy1 = row(2, yr);
     c.cy2 = row(3, yr);
+    c.log_x = log_x;
+    c.log_y = log_y;
     return calibration_outcome::done;
 }
 

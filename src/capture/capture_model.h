@@ -11,8 +11,10 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QUndoStack>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace capture {
@@ -25,7 +27,11 @@ enum capture_mode_code : int {
     mode_select_p3 = 3,
     mode_background_pick = 4,
     mode_scanning = 5,
+    mode_curve_colour_pick = 6,  // like the background pick, for the curve colour
 };
+
+// The squared RGB distance above which a pixel differs from the background.
+constexpr int background_distance_limit = 10000;
 
 // The window's side: texts for its labels and the parts of the picture to repaint.
 // Every operation is optional.
@@ -39,7 +45,25 @@ public:
     virtual void scan_count_changed(const QString&) {}
     virtual void background_changed(basics::colour_value) {}
     virtual void picture_changed(const QRect&) {}
+    virtual void curve_colour_changed(basics::colour_value) {}
+    // A line of guidance for the status line.
+    virtual void status_changed(const QString&) {}
+    // The reference points marked on the picture (see reference_marks) changed.
+    virtual void reference_marks_changed() {}
 };
+
+// What the undo history restores: the memo, the collected points and the calibration
+// with its reference points.
+struct capture_state {
+    QStringList memo;
+    std::vector<float> x_values, y_values;
+    int point_count = 0;
+    calibration coefficients;
+    std::array<double, 6> reference{};  // X1, Y1, X2, Y2, X3, Y3
+    std::array<bool, 3> placed{};       // reference point i placed on this picture
+};
+
+class capture_command;
 
 class capture_model {
 public:
@@ -59,17 +83,20 @@ public:
     // Mode buttons.
     void select_point(int point);  // 1-3
     void start_background_pick();
+    void start_curve_colour_pick();
 
     // Mouse on the picture, in picture pixels.
     void mousedown(int X, int Y, bool scan_checked, const QString& width_text);
     void mousemove(int X, int Y);
-    void mouseup() { capture_mode = mode_idle; }
+    void mouseup();
     void take_point(int X, int Y);
 
     // Stores picture position (X, Y) as reference point 1-3.
     void set_reference_point(int point, int X, int Y);
     // `real_texts`: xr1, yr1, xr2, yr2, xr3, yr3.
-    calibration_outcome calibrate(const std::array<QString, 6>& real_texts);
+    // A logarithmic axis is calibrated on log10 of its real values; points keep real values.
+    calibration_outcome calibrate(const std::array<QString, 6>& real_texts, bool log_x = false,
+                                  bool log_y = false);
     const calibration& coefficients() const { return calibration_; }
     float real_x(int X, int Y) const;
     float real_y(int X, int Y) const;
@@ -79,7 +106,7 @@ public:
     // "Clear": forgets the scanned points; the memo stays.
     void clear_points();
     // "&Clear data": empties the memo; the scanned points stay.
-    void clear_memo() { memo_->clear(); }
+    void clear_memo();
     void set_digits_x(const QString& text);
     void set_digits_y(const QString& text);
 
@@ -99,6 +126,27 @@ public:
     void set_background(basics::colour_value c);
     basics::colour_value background() const { return background_colour_; }
 
+    // The curve colour scan: with `curve_colour_mode` on, a scan (and the "Test" preview)
+    // takes the pixels whose RGB distance from the curve colour is at most `curve_distance`,
+    // instead of those that differ from the background.
+    void set_curve_colour(basics::colour_value c);
+    basics::colour_value curve_colour() const { return curve_colour_; }
+    bool curve_colour_mode = false;
+    double curve_distance = 100.0;  // the background rule's threshold, sqrt(10000)
+
+    // Reference points placed on the current picture, for marking them: (point 1-3, pixel).
+    std::vector<std::pair<int, QPoint>> reference_marks() const;
+
+    // Undo and redo of clicks, scans, "Process", the clears, reference points and
+    // calibrations. Off until enabled (the window enables it); a new picture starts a
+    // new history.
+    void set_undo_enabled(bool on);
+    QUndoStack& undo_stack() { return undo_stack_; }
+    // Undo and redo that first close an action still open (a scan while the button is down).
+    void undo();
+    void redo();
+    capture_state state() const;
+
     int capture_mode = mode_idle;
     basics::matrix10 calibration_matrix;
     int digits_x_value = 4;
@@ -111,6 +159,26 @@ public:
     basics::colour_value pen_colour = basics::rgb(0, 0, 255);
 
 private:
+    friend class capture_command;
+    struct pixel_change {
+        int x, y;
+        QRgb before, after;
+    };
+    struct patch_change {
+        QPoint at;
+        QImage before, after;
+    };
+    struct pending_action {
+        QString text;
+        capture_state before;
+        std::vector<pixel_change> pixels;
+        std::vector<patch_change> patches;
+    };
+    void begin_action(const QString& text);
+    void end_action();
+    void restore(const capture_state& s);
+    void status(const QString& text);
+
     void scan_window(int X, int Y);
     void collect(int X, int Y);
     void draw_mark(int X, int Y);
@@ -119,6 +187,7 @@ private:
     QString position_y_text(int X, int Y) const;
     void report_position(int X, int Y);
     void list_raw_points();
+    void process_points(const QString& output_points_text);
 
     QImage picture_;
     calibration calibration_;
@@ -126,6 +195,11 @@ private:
     string_list_memo own_memo_;
     memo_buffer* memo_ = &own_memo_;
     capture_view* view_ = nullptr;
+    basics::colour_value curve_colour_ = basics::rgb(0, 0, 0);
+    std::array<bool, 3> placed_{};
+    bool undo_enabled_ = false;
+    std::optional<pending_action> pending_;
+    QUndoStack undo_stack_;
 };
 
 }  // namespace capture

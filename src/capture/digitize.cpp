@@ -16,12 +16,18 @@ digitize_outcome digitize(const digitize_request& request, QStringList& lines)
         reals[std::size_t(2 * i)] = p.real_x;
         reals[std::size_t(2 * i + 1)] = p.real_y;
     }
-    switch (model.calibrate(reals)) {
+    switch (model.calibrate(reals, request.log_x, request.log_y)) {
     case calibration_outcome::collinear: return digitize_outcome::collinear;
+    case calibration_outcome::not_positive: return digitize_outcome::not_positive;
     case calibration_outcome::not_a_number: return digitize_outcome::not_a_number;
     case calibration_outcome::done: break;
     }
     model.set_background(request.background);
+    if (request.curve_colour) {
+        model.curve_colour_mode = true;
+        model.set_curve_colour(*request.curve_colour);
+        model.curve_distance = request.curve_distance;
+    }
     model.capture_mode = mode_scanning;
     model.scan_region(request.region.value_or(model.picture().rect()));
     model.capture_mode = mode_idle;

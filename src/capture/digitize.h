@@ -29,9 +29,14 @@ struct digitize_request {
     QString output_points = QStringLiteral("100");
     int digits_x = 4;
     int digits_y = 4;
+    // The curve colour scan: pixels within `curve_distance` of `curve_colour` (RGB).
+    std::optional<basics::colour_value> curve_colour;
+    double curve_distance = 100.0;
+    bool log_x = false;
+    bool log_y = false;
 };
 
-enum class digitize_outcome { done, collinear, not_a_number };
+enum class digitize_outcome { done, collinear, not_a_number, not_positive };
 
 // Messages (the vanishing determinant) go through the UI services.
 digitize_outcome digitize(const digitize_request& request, QStringList& lines);

@@ -6,7 +6,12 @@
 #include <QPainter>
 #include <QStringList>
 
+#include <cmath>
 #include <map>
+
+#ifdef TRACTO_HAVE_QTPDF
+#include <QPdfDocument>
+#endif
 
 namespace capture {
 
@@ -171,6 +176,8 @@ QString picture_open_filter()
         entries << format_title(name) << patterns(suffixes);
         all << suffixes;
     }
+    entries << QStringLiteral("PDF document") << QStringLiteral("*.pdf");
+    all << QStringLiteral("pdf");
     entries << QStringLiteral("All pictures") << patterns(all);
     entries << QStringLiteral("All files") << QStringLiteral("*");
     return entries.join(QLatin1Char('|'));
@@ -179,12 +186,95 @@ QString picture_open_filter()
 bool is_picture_file_name(const QString& file_name)
 {
     const QByteArray suffix = QFileInfo(file_name).suffix().toLower().toLatin1();
-    return !suffix.isEmpty() && QImageReader::supportedImageFormats().contains(suffix);
+    return !suffix.isEmpty() && (QImageReader::supportedImageFormats().contains(suffix) || suffix == "pdf");
 }
+
+bool is_pdf_file(const QString& file_name)
+{
+    QFile file(file_name);
+    if (file.open(QIODevice::ReadOnly))
+        return file.read(5) == "%PDF-";
+    return QFileInfo(file_name).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
+}
+
+namespace {
+
+QString pdf_problem(const QString& file_name, const QString& why)
+{
+    return QStringLiteral("The PDF file \"%1\" cannot be read: %2.").arg(QFileInfo(file_name).absoluteFilePath(), why);
+}
+
+// A page larger than this many pixels asks for a lower resolution instead of memory.
+constexpr double largest_page_pixels = 200e6;
+
+}  // namespace
+
+#ifdef TRACTO_HAVE_QTPDF
+
+int pdf_page_count(const QString& file_name, QString& error)
+{
+    error.clear();
+    QPdfDocument document;
+    if (document.load(file_name) != QPdfDocument::Error::None || document.pageCount() < 1) {
+        error = pdf_problem(file_name, QStringLiteral("not a readable PDF document"));
+        return 0;
+    }
+    return document.pageCount();
+}
+
+QImage read_pdf_page(const QString& file_name, int page, double dpi, QString& error)
+{
+    error.clear();
+    QPdfDocument document;
+    if (document.load(file_name) != QPdfDocument::Error::None || document.pageCount() < 1) {
+        error = pdf_problem(file_name, QStringLiteral("not a readable PDF document"));
+        return QImage();
+    }
+    if (page < 1 || page > document.pageCount()) {
+        error = pdf_problem(file_name, QStringLiteral("it has no page %1 (pages 1 to %2)").arg(page).arg(document.pageCount()));
+        return QImage();
+    }
+    if (!(dpi >= 10 && dpi <= 2400)) {
+        error = pdf_problem(file_name, QStringLiteral("the resolution must lie between 10 and 2400 dpi"));
+        return QImage();
+    }
+    const QSizeF points = document.pagePointSize(page - 1);  // 1/72 inch
+    const double w = std::ceil(points.width() * dpi / 72.0), h = std::ceil(points.height() * dpi / 72.0);
+    if (!(w >= 1 && h >= 1) || w * h > largest_page_pixels) {
+        error = pdf_problem(file_name, QStringLiteral("page %1 at %2 dpi is too large; choose a lower resolution")
+                                           .arg(page)
+                                           .arg(dpi));
+        return QImage();
+    }
+    const QImage drawn = document.render(page - 1, QSize(int(w), int(h)));
+    if (drawn.isNull()) {
+        error = pdf_problem(file_name, QStringLiteral("page %1 cannot be drawn").arg(page));
+        return QImage();
+    }
+    return capture_form(drawn);
+}
+
+#else
+
+int pdf_page_count(const QString& file_name, QString& error)
+{
+    error = pdf_problem(file_name, QStringLiteral("this build reads no PDF files"));
+    return 0;
+}
+
+QImage read_pdf_page(const QString& file_name, int, double, QString& error)
+{
+    error = pdf_problem(file_name, QStringLiteral("this build reads no PDF files"));
+    return QImage();
+}
+
+#endif
 
 QImage read_picture(const QString& file_name, QString& error)
 {
     error.clear();
+    if (is_pdf_file(file_name))
+        return read_pdf_page(file_name, 1, default_pdf_dpi, error);
     QImageReader reader(file_name);
     reader.setDecideFormatFromContent(true);
     QImage image;

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -130,4 +132,102 @@ TEST_F(digitize_cli, failures_and_usage_errors)
     const run_result help = run_cli({"digitize", "--help"});
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_TRUE(help.out.startsWith("Usage: tracto-cli digitize IMAGE"));
+}
+
+TEST_F(digitize_cli, curve_colour_and_logarithmic_axes)
+{
+    const QStringList log_calibration{"digitize", picture, "--p1", "0,20:1,0", "--p2", "40,20:10000,0", "--p3", "0,0:1,20"};
+    struct case_t {
+        const char* name;
+        QStringList arguments;
+        QString expected;
+    };
+    const case_t cases[] = {
+        {"only the red pixel", with_calibration({"--curve-colour", "#FF0000"}), " 30.0000   5.0000\n"},
+        {"black at distance 0", with_calibration({"--curve-colour", "000000", "--distance", "0", "--digits-x", "0"}),
+         "   5  10.0000\n   6  10.0000\n   6   9.0000\n  20  17.0000\n"},
+        {"a distance that reaches red from black takes both",
+         with_calibration({"--curve-colour", "000000", "--distance", "255", "--region", "20,0,40,20"}),
+         " 20.0000  17.0000\n 30.0000   5.0000\n"},
+        {"log x: x = 10^(X/10)", log_calibration + QStringList{"--curve-colour", "ff0000", "--log-x", "--digits-x", "2"},
+         "1000.00   5.0000\n"},
+        {"log x: the middle point at the geometric mean of the ends",
+         log_calibration + QStringList{"--log-x", "--points", "3", "--region", "0,0,25,20", "--digits-y", "1"},
+         "  3.1623   9.7\n 17.7828  13.3\n100.0000  17.0\n"},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        const run_result r = run_cli(c.arguments);
+        EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, c.expected);
+    }
+
+    const case_t failures[] = {
+        {"zero on a log axis", with_calibration({"--log-x"}), "Logarithmic x axis"},
+        {"distance without a colour", with_calibration({"--distance", "20"}), "--distance needs --curve-colour"},
+        {"distance not a number", with_calibration({"--curve-colour", "000000", "--distance", "far"}), "--distance"},
+        {"colour name", with_calibration({"--curve-colour", "red"}), "--curve-colour"},
+        {"two pictures, one output", with_calibration({picture}), "several pictures need --output-dir"},
+    };
+    for (const case_t& c : failures) {
+        SCOPED_TRACE(c.name);
+        const run_result r = run_cli(c.arguments);
+        EXPECT_EQ(r.exit_code, c.expected.startsWith("Log") ? 1 : 2);
+        EXPECT_TRUE(r.err.contains(c.expected)) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+}
+
+TEST_F(digitize_cli, several_pictures_one_calibration)
+{
+    QImage second(41, 21, QImage::Format_RGB32);
+    second.fill(Qt::white);
+    second.setPixel(10, 10, qRgb(0, 0, 0));
+    const QString second_file = dir.filePath("second.v2.png");
+    ASSERT_TRUE(second.save(second_file, "PNG"));
+    const QString out = dir.filePath("out");
+    ASSERT_TRUE(QDir().mkpath(out));
+    const run_result r = run_cli(with_calibration({second_file, "--output-dir", out, "--digits-x", "1", "--digits-y", "1"}));
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+    QFile a(out + "/curve.xy"), b(out + "/second.v2.xy");
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), QByteArray("  5.0  10.0\r\n  6.0  10.0\r\n  6.0   9.0\r\n 20.0  17.0\r\n 30.0   5.0\r\n"));
+    EXPECT_EQ(b.readAll(), QByteArray(" 10.0  10.0\r\n"));
+
+    const run_result missing = run_cli(with_calibration({"--output-dir", dir.filePath("nowhere")}));
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_TRUE(missing.err.contains("does not exist")) << missing.err.toStdString();
+}
+
+TEST_F(digitize_cli, pdf_page_and_resolution)
+{
+    // Page 2 of 1 x 0.5 inch holds a black dot at (0.5, 0.25) inch.
+    const QString pdf = dir.filePath("figure.pdf");
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QSizeF(1.0, 0.5), QPageSize::Inch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(72);
+        QPainter p(&writer);
+        writer.newPage();
+        p.fillRect(QRectF(36, 18, 1, 1), Qt::black);
+    }
+    const QStringList calibration{"digitize", pdf, "--p1", "0,0:0,0", "--p2", "100,0:100,0", "--p3", "0,100:0,100",
+                                  "--digits-x", "0", "--digits-y", "0"};
+    const run_result page_2 = run_cli(calibration + QStringList{"--page", "2", "--dpi", "144"});
+    if (page_2.err.contains("reads no PDF files"))
+        GTEST_SKIP() << "built without Qt PDF";
+    EXPECT_EQ(page_2.exit_code, 0) << page_2.err.toStdString();
+    EXPECT_EQ(page_2.out, "  72   36\n  72   37\n  73   36\n  73   37\n");
+    const run_result page_1 = run_cli(calibration);  // page 1 is empty
+    EXPECT_EQ(page_1.exit_code, 0);
+    EXPECT_EQ(page_1.out, "");
+    const run_result page_3 = run_cli(calibration + QStringList{"--page", "3"});
+    EXPECT_EQ(page_3.exit_code, 1);
+    EXPECT_TRUE(page_3.err.contains("has no page 3")) << page_3.err.toStdString();
+    const run_result bad_dpi = run_cli(calibration + QStringList{"--dpi", "0"});
+    EXPECT_EQ(bad_dpi.exit_code, 2);
+    EXPECT_TRUE(bad_dpi.err.contains("--dpi")) << bad_dpi.err.toStdString();
 }

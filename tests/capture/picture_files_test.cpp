@@ -4,6 +4,8 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -96,5 +98,73 @@ TEST(PictureFiles, CutFilesAreRefusedWholeOnesRead)
         } else {
             EXPECT_TRUE(error.startsWith("The picture \"" + file + "\" cannot be read")) << error.toStdString();
         }
+    }
+}
+
+namespace {
+
+// Two pages of 1 x 0.5 inch: page 1 white with a black square in its left half, page 2 black.
+QString write_pdf(const QString& file)
+{
+    QPdfWriter writer(file);
+    writer.setPageSize(QPageSize(QSizeF(1.0, 0.5), QPageSize::Inch));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(72);
+    QPainter p(&writer);
+    p.fillRect(QRectF(0, 0, 36, 36), Qt::black);
+    writer.newPage();
+    p.fillRect(QRectF(0, 0, 72, 36), Qt::black);
+    p.end();
+    return file;
+}
+
+}  // namespace
+
+TEST(PictureFiles, PdfPagesBecomePictures)
+{
+    QTemporaryDir dir;
+    const QString pdf = write_pdf(dir.filePath("figure.pdf"));
+    EXPECT_TRUE(capture::is_pdf_file(pdf));
+    EXPECT_TRUE(capture::is_picture_file_name(pdf));
+    EXPECT_TRUE(capture::picture_open_filter().contains("PDF document|*.pdf"));
+    QString error;
+    const int pages = capture::pdf_page_count(pdf, error);
+    if (error.contains("reads no PDF files"))
+        GTEST_SKIP() << "built without Qt PDF";
+    ASSERT_EQ(pages, 2) << error.toStdString();
+
+    // The first page at the default 300 dpi through the ordinary reader.
+    const QImage first = capture::read_picture(pdf, error);
+    ASSERT_FALSE(first.isNull()) << error.toStdString();
+    EXPECT_EQ(first.size(), QSize(300, 150));
+    EXPECT_EQ(first.format(), QImage::Format_RGB32);
+    EXPECT_EQ(first.pixel(40, 75), qRgb(0, 0, 0));
+    EXPECT_EQ(first.pixel(260, 75), qRgb(255, 255, 255));
+    const QImage second = capture::read_pdf_page(pdf, 2, 72, error);
+    ASSERT_EQ(second.size(), QSize(72, 36));
+    EXPECT_EQ(second.pixel(60, 20), qRgb(0, 0, 0));
+
+    struct case_t {
+        const char* name;
+        QString file;
+        int page;
+        double dpi;
+        const char* part;
+    };
+    QFile junk(dir.filePath("junk.pdf"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("%PDF-1.4\nnothing else");
+    junk.close();
+    const case_t cases[] = {
+        {"no page 3", pdf, 3, 300, "has no page 3 (pages 1 to 2)"},
+        {"page 0", pdf, 0, 300, "has no page 0"},
+        {"resolution too low", pdf, 1, 5, "between 10 and 2400 dpi"},
+        {"a damaged file", junk.fileName(), 1, 300, "not a readable PDF document"},
+        {"a missing file", dir.filePath("missing.pdf"), 1, 300, "not a readable PDF document"},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(capture::read_pdf_page(c.file, c.page, c.dpi, error).isNull());
+        EXPECT_TRUE(error.contains(c.part)) << error.toStdString();
     }
 }

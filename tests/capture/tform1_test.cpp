@@ -1,6 +1,7 @@
 // The capture window driven like a user would: offscreen, scripted dialogs.
 #include "capture/ui/tform1.h"
 
+#include "capture/picture_files.h"
 #include "capture/ui/picture_view.h"
 #include "platform/platform.h"
 #include "platform/ui_services.h"
@@ -17,6 +18,13 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QUndoStack>
+#include <QDir>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -332,6 +340,211 @@ private slots:
         QTest::mouseClick(f.Button5, Qt::LeftButton);  // no window classes here: nothing happens
         QTest::mouseClick(f.Button6, Qt::LeftButton);
         QVERIFY(f.field_2->values == out.values);
+        check_script();
+    }
+
+    void figure_controls_curve_colour_log_axes_undo()
+    {
+        TForm1 f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QCOMPARE(f.centralWidget()->size(), QSize(929, 643));
+        QVERIFY(!f.curve_colour_scan->isChecked());
+        QCOMPARE(f.curve_distance->value(), 100);
+        QVERIFY(!f.log_x->isChecked() && !f.log_y->isChecked() && !f.magnifier->isChecked());
+        QCOMPARE(f.Edit1->title(), QString("Edit"));
+        QCOMPARE(f.menuBar()->actions().at(1), f.Edit1->menuAction());  // after "Bitmap"
+        QVERIFY(!f.Undo1->isEnabled());
+        QCOMPARE(f.Undo1->shortcut(), QKeySequence("Ctrl+Z"));
+        QCOMPARE(f.Redo1->shortcut(), QKeySequence("Ctrl+Shift+Z"));
+        // The new controls lie inside their panels.
+        for (QWidget* w : std::initializer_list<QWidget*>{f.curve_colour_scan, f.set_curve_colour, f.curve_color,
+                                                          f.curve_distance, f.log_x, f.log_y, f.magnifier})
+            QVERIFY2(w->parentWidget()->rect().contains(w->geometry()), qPrintable(w->objectName()));
+
+        load(f);
+        QTest::mouseClick(f.select1, Qt::LeftButton);
+        QCOMPARE(f.statusBar()->currentMessage(), QString("Click the picture to place P1"));
+
+        // Log x with a real x of 0: the message, the status, nothing calibrated.
+        f.log_x->setChecked(true);
+        calibrate(f);
+        QCOMPARE(script->messages.size(), 1);
+        QVERIFY(script->messages[0].startsWith("Logarithmic x axis"));
+        QVERIFY(f.statusBar()->currentMessage().startsWith("Not calibrated"));
+        QCOMPARE(f.model().reference_marks().size(), std::size_t(3));
+        script->messages.clear();
+        f.log_x->setChecked(false);
+        f.Calibrate->trigger();
+        QVERIFY(f.statusBar()->currentMessage().startsWith("Calibrated"));
+        const capture::calibration linear = f.model().coefficients();
+
+        // The curve colour picked from the line, then a scan that takes only the line.
+        QTest::mouseClick(f.set_curve_colour, Qt::LeftButton);
+        hover(f.Image1, QPoint(20, 20));
+        QTest::mouseClick(f.Image1, Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(f.curve_color->palette().color(QPalette::Window), QColor(Qt::black));
+        QCOMPARE(f.model().capture_mode, int(capture::mode_idle));
+        f.curve_colour_scan->setChecked(true);
+        f.curve_distance->setValue(10);
+        QVERIFY(f.model().curve_colour_mode);
+        QCOMPARE(f.model().curve_distance, 10.0);
+        f.scan->setChecked(true);
+        f.width->setText("3");
+        QTest::mousePress(f.Image1, Qt::LeftButton, {}, QPoint(30, 20));
+        QTest::mouseMove(f.Image1, QPoint(31, 20));
+        QCOMPARE(f.model().point_count, 2 * 7);  // the press takes nothing: columns 28-34
+        // Undo with the button still down takes back the scan so far.
+        f.Undo1->trigger();
+        QCOMPARE(f.model().point_count, 0);
+        QTest::mouseRelease(f.Image1, Qt::LeftButton, {}, QPoint(31, 20));
+        f.Redo1->trigger();
+        QCOMPARE(f.model().point_count, 2 * 7);
+        QCOMPARE(f.Undo1->text(), QString("Undo Scan"));
+
+        // Undo by the key and the menu: the scan goes, then the calibration (its points stay).
+        QVERIFY(f.Undo1->isEnabled());
+        QTest::keyClick(&f, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(f.model().point_count, 0);
+        QCOMPARE(f.scan_count->text(), QString("0"));
+        QCOMPARE(f.model().picture().pixel(30, 20), qRgb(0, 0, 0));  // the pixels are back
+        f.Undo1->trigger();
+        QVERIFY(!(f.model().coefficients() == linear));
+        QTest::keyClick(&f, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(f.model().coefficients() == linear);
+        f.Redo1->trigger();
+        QCOMPARE(f.scan_count->text(), QString("14"));
+
+        // The loupe shows while placing points, never over the cursor's pixel, not while scanning.
+        f.magnifier->setChecked(true);
+        QVERIFY(!f.Image1->loupe_visible());  // "Scan" is checked
+        f.scan->setChecked(false);
+        QVERIFY(f.Image1->loupe_visible());
+        hover(f.Image1, QPoint(30, 10));
+        QVERIFY(!f.Image1->loupe_rect().isEmpty());
+        QVERIFY(!f.Image1->loupe_rect().adjusted(-2, -2, 2, 2).contains(QPoint(30, 10)));
+
+        // A new picture: the marks go, the history starts anew.
+        load(f);
+        QVERIFY(f.model().reference_marks().empty());
+        QVERIFY(!f.Undo1->isEnabled());
+        check_script();
+    }
+
+    // A PDF through "Load from file": the page and the resolution are asked for.
+    void pdf_page_becomes_the_picture()
+    {
+        const QString pdf = dir.filePath("pages.pdf");
+        {
+            QPdfWriter writer(pdf);
+            writer.setPageSize(QPageSize(QSizeF(1.0, 0.5), QPageSize::Inch));
+            writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+            writer.setResolution(72);
+            QPainter p(&writer);
+            writer.newPage();
+            p.fillRect(QRectF(0, 0, 36, 36), Qt::black);
+        }
+        QString error;
+        capture::pdf_page_count(pdf, error);
+        if (error.contains("reads no PDF files"))
+            QSKIP("built without Qt PDF");
+        TForm1 f;
+        script->expect_open(pdf);
+        script->expect_input(QString("2"));
+        script->expect_input(QString("144"));
+        f.Pastebitmap1->trigger();
+        QCOMPARE(f.Image1->size(), QSize(144, 72));
+        QCOMPARE(f.model().picture().pixel(10, 10), qRgb(0, 0, 0));
+        QCOMPARE(f.windowTitle(), "Veltrik Hard and Software - Tracto: " + pdf);
+        // Cancelled at the resolution: nothing changes, nothing said.
+        script->expect_open(pdf);
+        script->expect_input(QString("1"));
+        script->expect_input(std::nullopt);
+        f.Pastebitmap1->trigger();
+        QCOMPARE(f.model().picture().pixel(10, 10), qRgb(0, 0, 0));
+        // A page that is not there: the message, the picture stays.
+        script->expect_open(pdf);
+        script->expect_input(QString("5"));
+        script->expect_input(QString("300"));
+        f.Pastebitmap1->trigger();
+        QCOMPARE(script->messages.size(), 1);
+        QVERIFY(script->messages[0].contains("has no page 5"));
+        QCOMPARE(f.Image1->size(), QSize(144, 72));
+        check_script();
+    }
+
+    // The window over a figure with grid, labels and two curves: the loupe, the marks and
+    // the curve colour preview, kept as pictures when TRACTO_SCREENSHOT_DIR names a folder.
+    void screenshots_of_a_figure()
+    {
+        QImage figure(560, 420, QImage::Format_RGB32);
+        figure.fill(Qt::white);
+        {
+            QPainter p(&figure);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QColor(220, 220, 220));
+            for (int i = 0; i <= 10; ++i) {
+                p.drawLine(60 + 48 * i, 20, 60 + 48 * i, 380);
+                p.drawLine(60, 20 + 36 * i, 540, 20 + 36 * i);
+            }
+            p.setPen(QPen(Qt::black, 1.5));
+            p.drawRect(60, 20, 480, 360);
+            for (int i = 0; i <= 5; ++i) {
+                p.drawText(50 + 96 * i, 398, QString::number(i * 2));
+                p.drawText(30, 384 - 72 * i, QStringLiteral("1e%1").arg(i - 2));
+            }
+            QPainterPath blue, red;
+            for (int x = 0; x <= 480; ++x) {
+                const double t = x / 480.0;
+                const QPointF b(60 + x, 380 - 360 * (0.15 + 0.7 * t * t));
+                const QPointF r(60 + x, 380 - 360 * (0.5 + 0.3 * std::sin(6.0 * t)));
+                x == 0 ? blue.moveTo(b) : blue.lineTo(b);
+                x == 0 ? red.moveTo(r) : red.lineTo(r);
+            }
+            p.setPen(QPen(QColor(31, 119, 180), 2));
+            p.drawPath(blue);
+            p.setPen(QPen(QColor(214, 39, 40), 2));
+            p.drawPath(red);
+        }
+        const QString file = dir.filePath("figure.png");
+        QVERIFY(figure.save(file));
+
+        TForm1 f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        script->expect_open(file);
+        f.Pastebitmap1->trigger();
+        const std::pair<QPushButton*, QPoint> selects[] = {
+            {f.select1, QPoint(60, 380)}, {f.Select2, QPoint(540, 380)}, {f.Select3, QPoint(60, 20)}};
+        for (const auto& [button, at] : selects) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            QTest::mouseClick(f.Image1, Qt::LeftButton, {}, at);
+        }
+        const QString reals[] = {"0", "0.01", "10", "0.01", "0", "1000"};
+        QLineEdit* edits[] = {f.p_xr1, f.p_yr1, f.p_xr2, f.p_yr2, f.p_xr3, f.p_yr3};
+        for (int i = 0; i < 6; ++i)
+            edits[i]->setText(reals[i]);
+        f.log_y->setChecked(true);
+        f.Calibrate->trigger();
+        QCOMPARE(f.statusBar()->currentMessage(),
+                 QString("Calibrated, y logarithmic: positions now read in real coordinates"));
+        hover(f.Image1, QPoint(300, 236));
+        QCOMPARE(f.y_reality->text(), QString("  1.0000"));  // two decades up from 0.01
+
+        f.magnifier->setChecked(true);
+        QTest::mouseClick(f.set_curve_colour, Qt::LeftButton);
+        hover(f.Image1, QPoint(250, 286));
+        const QString folder = qEnvironmentVariable("TRACTO_SCREENSHOT_DIR");
+        if (!folder.isEmpty())
+            QVERIFY(f.grab().save(QDir(folder).filePath("capture_loupe.png")));
+        QTest::mouseClick(f.Image1, Qt::LeftButton, {}, QPoint(250, 286));
+        f.curve_colour_scan->setChecked(true);
+        f.Preview1->trigger();  // the hidden "Test", from the Edit menu
+        QCOMPARE(script->messages, QStringList({"Width 560", "Height 420"}));
+        if (!folder.isEmpty())
+            QVERIFY(f.grab().save(QDir(folder).filePath("capture_curve_preview.png")));
+        f.Undo1->trigger();  // the preview is taken back
+        QCOMPARE(f.model().picture().pixel(100, 100), figure.pixel(100, 100));
         check_script();
     }
 

@@ -720,6 +720,14 @@ private slots:
         w->go_button->click();
         QCOMPARE(s.values, (std::vector<float>{1, 2, 3, 4, 5}));
         QCOMPARE(script->messages.size(), 1);
+
+        // Enter in the formula runs it like "Go!".
+        QTest::mouseClick(w->formula_editor, Qt::LeftButton);
+        w->formula_editor->setText("x/500");
+        QTest::keyClick(w->formula_editor, Qt::Key_Return);
+        QCOMPARE(s.formula, QString("X/500"));
+        QCOMPARE(s.values, (std::vector<float>{2, 4, 6, 8, 10}));
+        QVERIFY(!w->formula_editor->hasFocus());
         check_script();
     }
 

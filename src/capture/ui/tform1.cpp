@@ -1,6 +1,7 @@
 #include "capture/ui/tform1.h"
 
 #include "basics/file_names.h"
+#include "basics/number_text.h"
 #include "capture/picture_files.h"
 #include "capture/ui/picture_view.h"
 #include "optics/nv_dielectric_function.h"
@@ -26,6 +27,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -124,13 +128,14 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     grid->addWidget(bottom_panel, 1, 0, 1, 3);
     setCentralWidget(client);
     build_menu();
+    build_figure_controls();
 
     connect(Image1, &picture_view::pressed, this, &TForm1::mousedown);
     connect(Image1, &picture_view::moved, this, &TForm1::mousemove);
     connect(Image1, &picture_view::released, this, &TForm1::Image1MouseUp);
 
     oncreate();
-    resize(929, 643 + menuBar()->sizeHint().height());
+    resize(929, 643 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
 }
 
 TForm1::~TForm1()
@@ -307,6 +312,116 @@ void TForm1::build_menu()
     connect(help, &QShortcut::activated, this, &TForm1::N1Click);
 }
 
+// ---- capture of real figures --------------------------------------------------------
+
+namespace {
+
+QPalette colour_palette(const QPalette& base, basics::colour_value c)
+{
+    QPalette pal = base;
+    pal.setColor(QPalette::Window, QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
+    return pal;
+}
+
+}  // namespace
+
+void TForm1::build_figure_controls()
+{
+    // Curve colour scan, at the right end of the bottom panel.
+    QWidget* p = bottom_panel;
+    curve_colour_scan = placed(new QCheckBox(QStringLiteral("Curve colour"), p), "curve_colour_scan", 745, 5, 110, 20);
+    curve_colour_scan->setToolTip(QStringLiteral("Scan collects the pixels near the curve colour, not those that "
+                                                 "differ from the background"));
+    set_curve_colour = placed(button(p, "set_curve_colour", QStringLiteral("Curve")), "set_curve_colour", 858, 3, 64, 25);
+    set_curve_colour->setToolTip(QStringLiteral("Pick the curve colour from the picture: move over the curve, then click"));
+    curve_color = placed(new QFrame(p), "curve_color", 745, 30, 50, 16);
+    curve_color->setFrameShape(QFrame::Box);
+    curve_color->setAutoFillBackground(true);
+    curve_colour_changed(model_.curve_colour());
+    curve_distance_label = label(p, "curve_distance_label", QStringLiteral("Distance"), 800, 28, 54);
+    curve_distance = placed(new QSpinBox(p), "curve_distance", 856, 25, 66, 22);
+    curve_distance->setRange(0, 442);
+    curve_distance->setValue(int(model_.curve_distance));
+    curve_distance->setToolTip(QStringLiteral("Largest RGB distance from the curve colour"));
+    connect(curve_colour_scan, &QCheckBox::toggled, this, [this](bool on) { model_.curve_colour_mode = on; });
+    connect(set_curve_colour, &QPushButton::clicked, this, &TForm1::set_curve_colourClick);
+    connect(curve_distance, &QSpinBox::valueChanged, this, [this](int d) { model_.curve_distance = d; });
+
+    // Logarithmic axes (read by "&Calibrate") and the loupe, below P3.
+    QWidget* left = left_panel;
+    log_x = placed(new QCheckBox(QStringLiteral("Log x"), left), "log_x", 8, 462, 90, 20);
+    log_y = placed(new QCheckBox(QStringLiteral("Log y"), left), "log_y", 8, 484, 90, 20);
+    log_x->setToolTip(QStringLiteral("Logarithmic x axis: takes effect with the next Calibrate"));
+    log_y->setToolTip(QStringLiteral("Logarithmic y axis: takes effect with the next Calibrate"));
+    magnifier = placed(new QCheckBox(QStringLiteral("Loupe"), left), "magnifier", 8, 514, 90, 20);
+    magnifier->setToolTip(QStringLiteral("Show the pixels around the cursor enlarged while placing points"));
+    connect(magnifier, &QCheckBox::toggled, this, &TForm1::update_loupe);
+    connect(scan, &QCheckBox::toggled, this, &TForm1::update_loupe);
+
+    // Undo and redo.
+    model_.set_undo_enabled(true);
+    QUndoStack& stack = model_.undo_stack();
+    Edit1 = new QMenu(QStringLiteral("Edit"), this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Undo1 = Edit1->addAction(QStringLiteral("Undo"));
+    Undo1->setObjectName(QStringLiteral("Undo1"));
+    Undo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    Undo1->setEnabled(false);
+    connect(Undo1, &QAction::triggered, this, [this] { model_.undo(); });
+    connect(&stack, &QUndoStack::canUndoChanged, Undo1, &QAction::setEnabled);
+    connect(&stack, &QUndoStack::undoTextChanged, Undo1, [this](const QString& what) {
+        Undo1->setText(what.isEmpty() ? QStringLiteral("Undo") : QStringLiteral("Undo ") + what);
+    });
+    Redo1 = Edit1->addAction(QStringLiteral("Redo"));
+    Redo1->setObjectName(QStringLiteral("Redo1"));
+    Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    Redo1->setEnabled(false);
+    connect(Redo1, &QAction::triggered, this, [this] { model_.redo(); });
+    connect(&stack, &QUndoStack::canRedoChanged, Redo1, &QAction::setEnabled);
+    connect(&stack, &QUndoStack::redoTextChanged, Redo1, [this](const QString& what) {
+        Redo1->setText(what.isEmpty() ? QStringLiteral("Redo") : QStringLiteral("Redo ") + what);
+    });
+    Edit1->addSeparator();
+    // The hidden "Test" within reach: it shows what a scan would take, and Undo takes it back.
+    Preview1 = Edit1->addAction(QStringLiteral("Show what a scan takes"));
+    Preview1->setObjectName(QStringLiteral("Preview1"));
+    connect(Preview1, &QAction::triggered, this, &TForm1::est1Click);
+    menuBar()->insertMenu(Calibrate, Edit1);
+    addAction(Undo1);
+    addAction(Redo1);
+
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->showMessage(QStringLiteral("Load a picture, then place P1, P2 and P3 with Select"));
+}
+
+void TForm1::set_curve_colourClick()
+{
+    model_.start_curve_colour_pick();
+    update_loupe();
+}
+
+// The loupe helps where one pixel matters: placing a reference point, picking a colour
+// and clicking points.
+void TForm1::update_loupe()
+{
+    const int mode = model_.capture_mode;
+    const bool placing = (mode >= mode_select_p1 && mode <= mode_select_p3) || mode == mode_background_pick
+                         || mode == mode_curve_colour_pick || (mode == mode_idle && !scan->isChecked());
+    Image1->set_loupe_visible(magnifier->isChecked() && placing);
+}
+
+void TForm1::curve_colour_changed(basics::colour_value c)
+{
+    if (curve_color)
+        curve_color->setPalette(colour_palette(curve_color->palette(), c));
+}
+
+void TForm1::status_changed(const QString& text) { statusBar()->showMessage(text); }
+
+void TForm1::reference_marks_changed() { Image1->set_marks(model_.reference_marks()); }
+
+// -----------------------------------------------------------------------------------
+
 void TForm1::oncreate()
 {
     memo_ = std::make_unique<memo_control>(thedata);
@@ -417,10 +532,39 @@ void TForm1::make_optical_constants(bool n_and_k)
     d->show_window();
 }
 
+// A PDF page: the user picks the page (when there are several) and the resolution.
+QImage TForm1::read_pdf_picture(const QString& file_name, QString& error)
+{
+    const int pages = pdf_page_count(file_name, error);
+    if (pages < 1)
+        return QImage();
+    int page = 1;
+    if (pages > 1) {
+        const auto answer = ::ui::services().input_box(QStringLiteral("PDF page"),
+                                                       QStringLiteral("Page (1 to %1):").arg(pages), QStringLiteral("1"));
+        if (!answer)
+            return QImage();
+        int status = 0;
+        page = basics::text_to_int(answer->trimmed(), status);
+        if (status != 0)
+            page = 0;  // refused below with the valid range
+    }
+    const auto dpi_text = ::ui::services().input_box(QStringLiteral("PDF page"), QStringLiteral("Resolution (dpi):"),
+                                                     QString::number(default_pdf_dpi));
+    if (!dpi_text)
+        return QImage();
+    int status = 0;
+    const double dpi = double(basics::text_to_real(dpi_text->trimmed(), status));
+    return read_pdf_page(file_name, page, status == 0 ? dpi : 0.0, error);
+}
+
 bool TForm1::load_picture_file(const QString& file_name)
 {
     QString error;
-    const QImage picture = read_picture(file_name, error);
+    const bool pdf = is_pdf_file(file_name);
+    const QImage picture = pdf ? read_pdf_picture(file_name, error) : read_picture(file_name, error);
+    if (pdf && picture.isNull() && error.isEmpty())
+        return false;  // cancelled
     if (picture.isNull()) {
         ::ui::show_message(error);
         return false;
@@ -432,20 +576,45 @@ bool TForm1::load_picture_file(const QString& file_name)
 
 // ---- handlers ---------------------------------------------------------------------
 
-void TForm1::select_p1() { model_.select_point(1); }
-void TForm1::Select2Click() { model_.select_point(2); }
-void TForm1::Select3Click() { model_.select_point(3); }
-void TForm1::set_backgroundClick() { model_.start_background_pick(); }
+void TForm1::select_p1()
+{
+    model_.select_point(1);
+    update_loupe();
+}
+void TForm1::Select2Click()
+{
+    model_.select_point(2);
+    update_loupe();
+}
+void TForm1::Select3Click()
+{
+    model_.select_point(3);
+    update_loupe();
+}
+void TForm1::set_backgroundClick()
+{
+    model_.start_background_pick();
+    update_loupe();
+}
 
-void TForm1::mousedown(int X, int Y) { model_.mousedown(X, Y, scan->isChecked(), width->text()); }
+void TForm1::mousedown(int X, int Y)
+{
+    model_.mousedown(X, Y, scan->isChecked(), width->text());
+    update_loupe();
+}
 void TForm1::mousemove(int X, int Y) { model_.mousemove(X, Y); }
-void TForm1::Image1MouseUp() { model_.mouseup(); }
+void TForm1::Image1MouseUp()
+{
+    model_.mouseup();
+    update_loupe();
+}
 void TForm1::take_point(int X, int Y) { model_.take_point(X, Y); }
 
 void TForm1::CalibrateClick()
 {
     model_.calibrate({p_xr1->text(), p_yr1->text(), p_xr2->text(), p_yr2->text(), p_xr3->text(),
-                      p_yr3->text()});
+                      p_yr3->text()},
+                     log_x->isChecked(), log_y->isChecked());
 }
 
 void TForm1::Open1Click()

@@ -20,6 +20,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
+class QSpinBox;
 
 namespace optics {
 class nv_dielectric_function;
@@ -76,6 +77,17 @@ public:
     QAction *Pastebitmap1 = nullptr, *Pastefromclipboard1 = nullptr, *Calibrate = nullptr,
             *Exportdata2 = nullptr, *Cleardata1 = nullptr, *N1 = nullptr, *est1 = nullptr;
 
+    // Capture of real figures: curve colour scan, logarithmic axes, loupe, undo.
+    QCheckBox* curve_colour_scan = nullptr;
+    QPushButton* set_curve_colour = nullptr;
+    QFrame* curve_color = nullptr;
+    QLabel* curve_distance_label = nullptr;
+    QSpinBox* curve_distance = nullptr;
+    QCheckBox *log_x = nullptr, *log_y = nullptr;
+    QCheckBox* magnifier = nullptr;
+    QMenu* Edit1 = nullptr;
+    QAction *Undo1 = nullptr, *Redo1 = nullptr, *Preview1 = nullptr;
+
 public slots:
     void select_p1();
     void Select2Click();
@@ -106,6 +118,7 @@ public slots:
     void Button8Click();
     void Button9Click();
     void Button10Click();
+    void set_curve_colourClick();
 
 public:
     // The spectra the window owns ("Tracto output", "Field 1", "Field 2").
@@ -128,6 +141,10 @@ private:
     void build_bottom_panel();
     void build_right_panel();
     void build_menu();
+    // The controls for real figures, beside the designed ones.
+    void build_figure_controls();
+    QImage read_pdf_picture(const QString& file_name, QString& error);
+    void update_loupe();
 
     // capture_view
     void reference_point_changed(int point, const QString& x, const QString& y) override;
@@ -136,6 +153,9 @@ private:
     void scan_count_changed(const QString& text) override;
     void background_changed(basics::colour_value c) override;
     void picture_changed(const QRect& area) override;
+    void curve_colour_changed(basics::colour_value c) override;
+    void status_changed(const QString& text) override;
+    void reference_marks_changed() override;
 
     // Copies the output spectrum's grid, unit and values into target.
     void data_to_field(spectra::nv_y_field& target);

@@ -71,6 +71,8 @@ Tv_y_field::Tv_y_field(QWidget* parent) : Tv_generic_y_field(parent)
         handler_scope scope(this);
         go_buttonClick();
     });
+    // Enter in the formula runs it, as "Go!" does.
+    connect(formula_editor, &QLineEdit::returnPressed, go_button, &QToolButton::click);
 }
 
 Tv_y_field::~Tv_y_field() = default;
