@@ -108,6 +108,30 @@ TEST_F(OpticsCli, QueryAnswersOrFails)
     EXPECT_TRUE(r.err.contains(QStringLiteral("colour at 500 nm"))) << r.err.toStdString();
 }
 
+TEST_F(OpticsCli, PlotDrawsEachViewOfOpticalConstants)
+{
+    // .nk is known only as optical constants, so no --view is needed for the default view.
+    run_result r = run({"plot", "m.nk", "eps.svg"});
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    QList<QByteArray> pictures{read("eps.svg")};
+    for (const char* view : {"nk", "alpha", "loss"}) {
+        const QString out = QLatin1String(view) + QStringLiteral(".svg");
+        r = run({"plot", "m.nk", out, "--view", view});
+        ASSERT_EQ(r.exit_code, 0) << view << ": " << r.err.toStdString();
+        pictures << read(out);
+    }
+    for (int i = 0; i < pictures.size(); ++i) {
+        EXPECT_TRUE(pictures[i].contains("<svg")) << i;
+        for (int j = 0; j < i; ++j)
+            EXPECT_NE(pictures[i], pictures[j]) << "views " << j << " and " << i << " look the same";
+    }
+    // A name both registries know is a spectrum unless --view says otherwise.
+    r = run({"optics", "m.nk", "m.std", "--to", "std"});
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    r = run({"plot", "m.std", "s.png", "--from", "std", "--view", "nk"});
+    EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+}
+
 TEST_F(OpticsCli, UsageErrorsAndFailures)
 {
     struct case_t {
@@ -125,6 +149,9 @@ TEST_F(OpticsCli, UsageErrorsAndFailures)
         {{"optics", "missing.nk", "x.csv"}, 1, "cannot be read"},
         {{"optics", "m.nk", "x.csv", "--from", "std"}, 1, "failed"},
         {{"combine", "missing.xy", "m.xy", "c.csv", "--mode", "nk"}, 1, "cannot be read"},
+        {{"plot", "m.nk", "p.svg", "--view", "colour"}, 2, "--view needs"},
+        {{"plot", "m.nk", "p.svg", "--2d", "t.2d"}, 2, "--2d applies to spectra only"},
+        {{"plot", "missing.nk", "p.svg", "--view", "nk"}, 1, "cannot be read"},
     };
     for (const case_t& c : cases) {
         const run_result r = run(c.arguments);

@@ -523,3 +523,64 @@ TEST_F(Spectrum, DrawsItsValuesAsOneCurve)
             ++curve;
     EXPECT_EQ(curve, 10);  // one segment between each two of the 11 points
 }
+
+TEST_F(Spectrum, WorkbookExchangesAtTheActiveCell)
+{
+    test_support::memory_workbook book;
+    objects::workbook_cells* previous = objects::install_workbook(&book);
+    nv_generic_y_field f(QStringLiteral("s"));
+    ramp(f);
+
+    // Down two columns from C2, then back; along two rows from B5, then back.
+    book.row = 2;
+    book.column = 3;
+    f.export_xy_to_workbook();
+    EXPECT_EQ(book.cell(2, 3), QStringLiteral("1000"));
+    EXPECT_EQ(book.cell(12, 3), QStringLiteral("2000"));
+    EXPECT_EQ(book.cell(12, 4), QStringLiteral("10"));
+    EXPECT_EQ(book.updates, 0);
+    nv_generic_y_field down(QStringLiteral("d"));
+    ASSERT_EQ(down.import_xy_from_workbook(), spectra::import_result::ok);
+    EXPECT_EQ(down.number_of_points, 11);
+    EXPECT_FLOAT_EQ(down.x_min, 1000);
+    EXPECT_FLOAT_EQ(down.x_max, 2000);
+    EXPECT_FLOAT_EQ(down.values[7], 7);
+
+    book.row = 5;
+    book.column = 2;
+    f.export_xy_to_workbook_rows();
+    EXPECT_EQ(book.cell(5, 12), QStringLiteral("2000"));
+    EXPECT_EQ(book.cell(6, 12), QStringLiteral("10"));
+    nv_generic_y_field across(QStringLiteral("a"));
+    ASSERT_EQ(across.import_xy_from_workbook_rows(), spectra::import_result::ok);
+    EXPECT_EQ(across.number_of_points, 11);
+    EXPECT_FLOAT_EQ(across.values[3], 3);
+
+    // y from the selection's last column, or from a given offset; a text reads as 0.
+    book.sheets[0].cells.clear();
+    book.row = book.column = 1;
+    for (int r = 1; r <= 3; ++r) {
+        book.set(r, 1, QString::number(r));
+        book.set(r, 2, QStringLiteral("abc"));
+        book.set(r, 3, QString::number(10 * r));
+        book.set(r, 4, QString::number(100 * r));
+    }
+    book.width = 3;
+    nv_generic_y_field wide(QStringLiteral("w"));
+    ASSERT_EQ(wide.import_xy_from_workbook(), spectra::import_result::ok);
+    EXPECT_FLOAT_EQ(wide.values.back(), 30);
+    ASSERT_EQ(wide.import_xy_from_workbook_column(2), spectra::import_result::ok);
+    EXPECT_FLOAT_EQ(wide.values.back(), 300);
+    ASSERT_EQ(wide.import_xy_from_workbook_column(0), spectra::import_result::ok);
+    EXPECT_FLOAT_EQ(wide.values.back(), 0);
+
+    // Two x cells are not enough; the spectrum keeps its grid.
+    book.set(3, 1, QString());
+    const int before = wide.number_of_points;
+    EXPECT_EQ(wide.import_xy_from_workbook(), spectra::import_result::problem);
+    EXPECT_EQ(services.messages.value(0), QStringLiteral("Warning: not enough data points!"));
+    EXPECT_EQ(wide.number_of_points, before);
+
+    objects::install_workbook(previous);
+    EXPECT_EQ(f.import_xy_from_workbook(), spectra::import_result::unsupported);
+}
