@@ -42,9 +42,6 @@ struct cell_range {
     friend bool operator==(const cell_range&, const cell_range&) = default;
 };
 
-// The largest sheet, as office files allow it.
-constexpr int max_rows = 1048576;
-constexpr int max_columns = 16384;
 constexpr int palette_size = 56;
 
 // What changed, for a view that repaints by range. Inside begin/end_update the notices

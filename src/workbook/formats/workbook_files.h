@@ -14,10 +14,6 @@
 
 namespace workbook {
 
-// The sheet limits of Office Open XML; a file placing a cell beyond them is refused.
-inline constexpr int max_rows = 1048576;
-inline constexpr int max_columns = 16384;
-
 struct read_result {
     std::optional<book_data> book;
     QString message;  // why there is no book
