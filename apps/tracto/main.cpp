@@ -10,6 +10,7 @@
 #include "spectra/ui/io_paras_dialogs.h"
 #include "spectra/ui/spectra_dialogs.h"
 #include "spectra/ui/spectrum_windows.h"
+#include "workbook/ui/treport_window.h"
 
 #include <QApplication>
 
@@ -41,6 +42,7 @@ void register_windows()
     spectra::register_io_dialogs();
     spectra::register_spectra_windows();
     optics::register_optics_dialogs();
+    workbook::register_workbook_ui();
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "capture/ui/picture_view.h"
 #include "platform/platform.h"
 #include "platform/ui_services.h"
+#include "objects/workbook_cells.h"
+#include "workbook/ui/treport_window.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -321,6 +323,8 @@ void TForm1::oncreate()
     output_field = output_field_.get();
     field_1 = field_1_.get();
     field_2 = field_2_.get();
+    if (!objects::workbook())
+        report_window_ = new ::workbook::Treport_window(this);
 }
 
 void TForm1::FormDestroy()
@@ -330,6 +334,8 @@ void TForm1::FormDestroy()
     output_field_.reset();
     field_1_.reset();
     field_2_.reset();
+    delete report_window_;
+    report_window_ = nullptr;
 }
 
 void TForm1::Button3Click()

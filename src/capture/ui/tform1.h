@@ -11,6 +11,10 @@
 
 #include <memory>
 
+namespace workbook {
+class Treport_window;
+}
+
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -133,6 +137,8 @@ private:
     capture_model model_;
     std::unique_ptr<memo_control> memo_;
     std::unique_ptr<spectra::nv_y_field> output_field_, field_1_, field_2_;
+    // The workbook window when this window created it.
+    ::workbook::Treport_window* report_window_ = nullptr;
     QString help_file_;
 };
 
