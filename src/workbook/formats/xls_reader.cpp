@@ -83,7 +83,7 @@ read_result read_xls(const QString& path)
             if (rc != FREEXL_OK) return failed(freexl_error(rc));
             if (sheets == 0) return failed(QStringLiteral("the file holds no sheet."));
             unsigned int password = 0;
-            if (freexl_get_info(h.get(), FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK && password)
+            if (freexl_get_info(h.get(), FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK && password == FREEXL_BIFF_OBFUSCATED)
                 return failed(QStringLiteral("the file is protected by a password."));
             if (QString why = check_dimensions(h.get(), sheets); !why.isEmpty()) return failed(why);
         }
