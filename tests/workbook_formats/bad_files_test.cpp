@@ -30,7 +30,7 @@ struct bad_case {
     const char* name;
     reader read;
     std::function<QByteArray()> bytes;
-    const char* message_part;  // the message names the fault
+    const char* message_part;  // the message names the fault; nullptr: may read, but within the sheet
 };
 
 TEST(BadWorkbookFiles, AreRefusedWithAMessage)
@@ -55,17 +55,25 @@ TEST(BadWorkbookFiles, AreRefusedWithAMessage)
         {"malformed sheet xml", reader::xlsx, [] { return test_zip::xlsx_with_sheet_xml("<row r=\"1\"><c r=\"A1\"><v>1</c>"); }, "damaged"},
         {"zip of something else", reader::xlsx,
          [] { return test_zip::build({{QStringLiteral("readme.txt"), "hello"}}); }, "not of this kind"},
-        {"zip bomb: one part inflating to 600 MiB", reader::xlsx,
+        {"zip bomb: one part inflating to 513 MiB", reader::xlsx,
          [] {
-             test_zip::part bomb{QStringLiteral("xl/worksheets/sheet1.xml"), {}, true, QByteArray(1 << 20, ' '), 600};
+             test_zip::part bomb{QStringLiteral("xl/worksheets/sheet1.xml"), {}, true, QByteArray(1 << 20, ' '), 513};
              return test_zip::build({{QStringLiteral("[Content_Types].xml"), "<Types/>"}, bomb});
          },
          "more than the limit"},
         {"zip bomb: parts inflating to more than 1 GiB together", reader::xlsx,
          [] {
              std::vector<test_zip::part> parts{{QStringLiteral("[Content_Types].xml"), "<Types/>"}};
-             for (int i = 0; i < 3; ++i)
-                 parts.push_back({QStringLiteral("xl/media/p%1.xml").arg(i), {}, true, QByteArray(1 << 20, 'a'), 400});
+             for (int i = 0; i < 3; ++i) {
+                 // Both headers claim 400 MiB of a part that inflates to 400 KiB; the
+                 // ratio stays below what deflate can reach.
+                 QByteArray noise(400 << 10, '\0');
+                 std::uint32_t x = 12345u + std::uint32_t(i);
+                 for (char& ch : noise) ch = char((x = x * 1103515245u + 12345u) >> 24);
+                 test_zip::part p{QStringLiteral("xl/media/p%1.xml").arg(i), noise, true};
+                 p.claimed_size = 400ll << 20;
+                 parts.push_back(p);
+             }
              return test_zip::build(parts);
          },
          "in all"},
@@ -89,7 +97,8 @@ TEST(BadWorkbookFiles, AreRefusedWithAMessage)
         {"column beyond XFD", reader::xlsx,
          [] { return test_zip::xlsx_with_sheet_xml("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>"); }, "beyond the sheet limits"},
         {"absurd cell reference", reader::xlsx,
-         [] { return test_zip::xlsx_with_sheet_xml("<row r=\"1\"><c r=\"ZZZZZZZZ99999999999\"><v>1</v></c></row>"); }, ""},
+         [] { return test_zip::xlsx_with_sheet_xml("<row r=\"1\"><c r=\"ZZZZZZZZ99999999999\"><v>1</v></c></row>"); },
+         "beyond the sheet limits"},
         {"shared string index out of range", reader::xlsx,
          [] { return test_zip::xlsx_with_sheet_xml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c></row>"); }, ""},
         {"truncated ods", reader::ods, [&] { return ods.left(ods.size() - 40); }, "truncated"},
@@ -110,7 +119,7 @@ TEST(BadWorkbookFiles, AreRefusedWithAMessage)
                    "<table:table-cell office:value-type=\"float\" office:value=\"1\"/></table:table-row></table:table>"
                    "</office:spreadsheet></office:body></office:document-content>"}});
          },
-         ""},
+         nullptr},
         {"truncated xls", reader::xls, [&] { return xls.left(xls.size() / 2); }, ""},
         {"xls signature before garbage", reader::any,
          [] { return QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(4096, '\x5A'); }, ""},
@@ -140,8 +149,7 @@ TEST(BadWorkbookFiles, AreRefusedWithAMessage)
         case reader::any: r = read_spreadsheet(path); break;
         case reader::text: r = read_tabbed_text(path); break;
         }
-        if (QByteArray(c.name) == "ods repeating rows beyond the sheet" || QByteArray(c.name) == "absurd cell reference") {
-            // Either refused or clipped at the sheet's end: never a cell beyond it.
+        if (!c.message_part) {
             if (r.ok()) {
                 for (const auto& cell : r.book->sheets[0].cells) EXPECT_LE(cell.row, max_rows);
             }
