@@ -15,7 +15,7 @@ namespace {
 // freexl holds a whole sheet's grid in memory: the declared dimensions are checked first
 // (from the file's directory alone), so that a forged dimension cannot demand gigabytes.
 constexpr qint64 max_sheet_cells = qint64(65536) * 256;
-constexpr qint64 max_book_cells = 64 * max_sheet_cells / 16;
+constexpr qint64 max_book_cells = max_sheet_cells;
 constexpr qint64 max_file_bytes = qint64(256) << 20;
 
 class handle {
