@@ -11,7 +11,7 @@ cmake --build "$build" --target workbook_bench >/dev/null
 file=$(mktemp --suffix=.xlsx)
 trap 'rm -f "$file"' EXIT
 ours=$(WORKBOOK_BENCH_FILE="$file" "$build/bench/workbook_bench" --benchmark_format=csv 2>/dev/null |
-  awk -F, '/BM_read_xlsx/ {print $3}')
+  awk -F, '/BM_read_xlsx/ {print $3 " ms wall, " $4 " ms CPU"}')
 theirs=$(/usr/bin/python3 - "$file" <<'PY'
 import sys, time
 import openpyxl
@@ -26,6 +26,6 @@ for _ in range(3):
 print(f"{best * 1000:.0f}")
 PY
 )
-echo "read_xlsx:         ${ours} ms (mean of 3)"
+echo "read_xlsx:         ${ours} (mean of 3)"
 echo "openpyxl read-only: ${theirs} ms (best of 3)"
-awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "ratio openpyxl / ours: %.1f\n", b / a }'
+awk -v a="${ours%% ms*}" -v b="$theirs" 'BEGIN { printf "ratio openpyxl / ours (wall): %.1f\n", b / a }'
