@@ -11,6 +11,7 @@
 
 #include <QFile>
 
+#include <cctype>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -291,11 +292,70 @@ void formula_sink::commit()
     value_.reset();
 }
 
+// Turns the file's own cell references ("B3", "$A$1", "A1:C9") into positions; a reference
+// beyond the sheet limits ends the read.
+class a1_resolver final : public iface::import_reference_resolver {
+public:
+    orcus::spreadsheet::src_address_t resolve_address(std::string_view address) override
+    {
+        return resolve(address, false);
+    }
+    orcus::spreadsheet::src_range_t resolve_range(std::string_view range) override
+    {
+        const std::size_t colon = range.find(':');
+        if (colon == std::string_view::npos) {
+            const auto a = resolve(range, false);
+            return {a, a};
+        }
+        return {resolve(range.substr(0, colon), false), resolve(range.substr(colon + 1), true)};
+    }
+
+private:
+    static orcus::spreadsheet::src_address_t resolve(std::string_view a, bool last)
+    {
+        const std::size_t bang = a.rfind('!');
+        if (bang != std::string_view::npos) a.remove_prefix(bang + 1);
+        std::size_t i = 0;
+        const auto skip_dollar = [&] {
+            if (i < a.size() && a[i] == '$') ++i;
+        };
+        skip_dollar();
+        qint64 col = 0, row = 0;
+        bool has_col = false, has_row = false;
+        for (; i < a.size() && std::isalpha(static_cast<unsigned char>(a[i])); ++i) {
+            col = col * 26 + (std::toupper(static_cast<unsigned char>(a[i])) - 'A' + 1);
+            has_col = true;
+            if (col > max_columns) throw refused(beyond(a));
+        }
+        skip_dollar();
+        for (; i < a.size() && a[i] >= '0' && a[i] <= '9'; ++i) {
+            row = row * 10 + (a[i] - '0');
+            has_row = true;
+            if (row > max_rows) throw refused(beyond(a));
+        }
+        if (i != a.size() || (!has_col && !has_row) || (has_row && row == 0))
+            throw refused("the cell reference \"" + std::string(a.substr(0, 40)) + "\" is not valid.");
+        // "A:A" and "1:3" span whole columns or rows.
+        const row_t r = has_row ? row_t(row - 1) : (last ? max_rows - 1 : 0);
+        const col_t c = has_col ? col_t(col - 1) : (last ? max_columns - 1 : 0);
+        return {0, r, c};
+    }
+    static std::string beyond(std::string_view a)
+    {
+        return "The cell reference " + std::string(a.substr(0, 40)) + " lies beyond the sheet limits of " +
+               std::to_string(max_rows) + " rows and " + std::to_string(max_columns) + " columns.";
+    }
+};
+
 class book_factory final : public iface::import_factory {
 public:
     book_data book;
 
     iface::import_shared_strings* get_shared_strings() override { return &strings_; }
+    iface::import_reference_resolver* get_reference_resolver(orcus::spreadsheet::formula_ref_context_t) override
+    {
+        return &resolver_;
+    }
     iface::import_sheet* append_sheet(orcus::spreadsheet::sheet_t, std::string_view name) override
     {
         if (int(sheets_.size()) >= max_sheets) throw refused("The file holds too many sheets.");
@@ -318,6 +378,7 @@ public:
 
 private:
     string_table strings_;
+    a1_resolver resolver_;
     std::size_t cell_count_ = 0;
     std::vector<std::unique_ptr<sheet_sink>> sheets_;
 };

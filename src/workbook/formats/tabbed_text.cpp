@@ -79,7 +79,7 @@ QByteArray tabbed_text_bytes(const sheet_data& sheet)
         return a->row != b->row ? a->row < b->row : a->column < b->column;
     });
     QByteArray out;
-    int row = 1, column = 1;
+    int row = 1, tabs = 0;  // tabs written on the current line
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const cell_data* c = cells[i];
         // Of two cells at one place the later one holds.
@@ -88,12 +88,11 @@ QByteArray tabbed_text_bytes(const sheet_data& sheet)
         const bool formula = c->text.size() > 1 && c->text.startsWith(u'=');
         const QString text = formula && c->value ? detail::number_text(*c->value) : c->text;
         if (text.isEmpty()) continue;
-        for (; row < c->row; ++row, column = 1) out += "\r\n";
-        for (; column < c->column; ++column) out += '\t';
+        for (; row < c->row; ++row, tabs = 0) out += "\r\n";
+        for (; tabs < c->column - 1; ++tabs) out += '\t';
         QByteArray field = text.toLatin1();  // characters beyond Latin-1 become '?'
         field.replace('\t', ' ').replace('\r', ' ').replace('\n', ' ');
         out += field;
-        column = c->column + 1;
     }
     if (!out.isEmpty()) out += "\r\n";
     return out;

@@ -15,7 +15,7 @@ namespace {
 // freexl holds a whole sheet's grid in memory: the declared dimensions are checked first
 // (from the file's directory alone), so that a forged dimension cannot demand gigabytes.
 constexpr qint64 max_sheet_cells = qint64(65536) * 256;
-constexpr qint64 max_book_cells = 64 * max_sheet_cells / 16;
+constexpr qint64 max_book_cells = max_sheet_cells;
 constexpr qint64 max_file_bytes = qint64(256) << 20;
 
 class handle {
@@ -83,7 +83,7 @@ read_result read_xls(const QString& path)
             if (rc != FREEXL_OK) return failed(freexl_error(rc));
             if (sheets == 0) return failed(QStringLiteral("the file holds no sheet."));
             unsigned int password = 0;
-            if (freexl_get_info(h.get(), FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK && password)
+            if (freexl_get_info(h.get(), FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK && password == FREEXL_BIFF_OBFUSCATED)
                 return failed(QStringLiteral("the file is protected by a password."));
             if (QString why = check_dimensions(h.get(), sheets); !why.isEmpty()) return failed(why);
         }
