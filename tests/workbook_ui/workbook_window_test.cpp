@@ -1,5 +1,8 @@
 // The workbook window, offscreen, driven like a user would: menus, clipboard, selection
 // manager, dialogs answered by a script. With TRACTO_SCREENSHOT_DIR set it keeps pictures.
+#include "basics/settings.h"
+#include "capture/ui/tform1.h"
+#include "objects/object_window.h"
 #include "objects/screen.h"
 #include "objects/ui/object_windows.h"
 #include "objects/workbook_cells.h"
@@ -36,6 +39,17 @@ using workbook::TSelectionManager;
 using workbook::Treport_window;
 
 Q_DECLARE_METATYPE(cell_range)
+
+namespace {
+
+// An object window that owns the workbook and counts its view requests.
+struct owner_window : QWidget, objects::full_object_window {
+    int views = 0;
+    void show_view() override { ++views; }
+    bool can_this_object_be_deleted(int) override { return true; }
+};
+
+}  // namespace
 
 class workbook_window_test : public QObject {
     Q_OBJECT
@@ -512,6 +526,76 @@ private slots:
         w->Openworkbook1->trigger();
         QVERIFY(window->isVisible());
         check_script();
+    }
+
+    void tracto_main_window_creates_and_frees_the_workbook()
+    {
+        window.reset();
+        QCOMPARE(objects::workbook(), nullptr);
+        {
+            capture::ui::TForm1 main;
+            auto* w = main.findChild<Treport_window*>();
+            QVERIFY(w);
+            QCOMPARE(objects::workbook(), static_cast<objects::workbook_cells*>(&w->book()));
+            QVERIFY(!w->isVisible());
+        }
+        QCOMPARE(objects::workbook(), nullptr);
+        // One already there: the main window makes no second one.
+        window = std::make_unique<Treport_window>();
+        capture::ui::TForm1 main;
+        QCOMPARE(main.findChild<Treport_window*>(), nullptr);
+        QCOMPARE(objects::workbook(), static_cast<objects::workbook_cells*>(&book()));
+    }
+
+    void main_view_asks_an_object_window_owner()
+    {
+        window.reset();
+        owner_window owner;
+        auto* w = new Treport_window(&owner);
+        w->est1->trigger();
+        QCOMPARE(owner.views, 1);
+        w->show();
+        // Releasing F7 anywhere in the window does the same, once.
+        QTest::keyRelease(w->spreadsheet, Qt::Key_F7);
+        QCOMPARE(owner.views, 2);
+        QTest::keyRelease(w, Qt::Key_F7);
+        QCOMPARE(owner.views, 3);
+        delete w;
+        QCOMPARE(objects::workbook(), nullptr);
+        // Without such an owner nothing happens.
+        window = std::make_unique<Treport_window>();
+        window->est1->trigger();
+    }
+
+    void never_use_f1book_decides_the_historic_component()
+    {
+        const bool saved = basics::settings().never_use_f1book;
+        for (const bool never : {true, false}) {
+            window.reset();
+            basics::settings().never_use_f1book = never;
+            window = std::make_unique<Treport_window>();
+            QCOMPARE(book().historic_component(), !never);
+        }
+        basics::settings().never_use_f1book = saved;
+    }
+
+    void whole_columns_follow_scrolling()
+    {
+        window->show();
+        QHeaderView* h = window->spreadsheet->horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(1) + 10, 5));
+        const int before = book().selection().bottom;
+        QScrollBar* v = window->spreadsheet->verticalScrollBar();
+        v->setValue(v->value() + 50);
+        QCoreApplication::processEvents();
+        QVERIFY(book().selection().bottom >= before + 50);
+        QCOMPARE(book().selection().left, 2);
+        QCOMPARE(book().selection().top, 1);
+        // A click into the cells ends the mode.
+        const QRect cell = window->spreadsheet->visualRect(window->table_model().index(v->value() + 1, 3));
+        QTest::mouseClick(window->spreadsheet->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(window->selection_manager().current_mode(), TSelectionManager::mode::none);
+        QCOMPARE(book().selection().height(), 1);
     }
 
     void picture_with_numbers_formula_and_false_colours()
