@@ -172,6 +172,9 @@ private slots:
         QCOMPARE(book().sheet_name(book().active_sheet()), QStringLiteral("Sheet1"));
         QVERIFY(script->log.join('\n').contains(QStringLiteral("Worksheet name")));
         QVERIFY(script->log.join('\n').contains(QStringLiteral("New name: ")));
+        script->expect_input(QStringLiteral(" "));  // a sheet needs a name
+        window->Rename1->trigger();
+        QCOMPARE(book().sheet_name(0), QStringLiteral("Sheet1"));
         script->expect_input(QStringLiteral("Data"));
         window->Rename1->trigger();
         QCOMPARE(book().sheet_name(0), QStringLiteral("Data"));
@@ -273,6 +276,10 @@ private slots:
         window->Paster1->trigger();
         QCOMPARE(shown(20, 2), QStringLiteral("7&8"));
         QCOMPARE(book().kind(0, 21, 1), workbook::cell_kind::number);
+        // The objects' paste reads it as well.
+        book().set_active_cell(30, 1);
+        objects::workbook()->paste_to_cell(QStringLiteral("Sheet1"));
+        QCOMPARE(shown(31, 1), QStringLiteral("4"));
     }
 
     void whole_column_copy_takes_the_used_rows_only()
@@ -389,6 +396,10 @@ private slots:
         QVERIFY(model.data(model.index(1, 0), Qt::BackgroundRole).isValid());
         // The cell itself keeps its full value.
         QCOMPARE(book().read_cell_text(QStringLiteral("Sheet1"), 1, 1), QStringLiteral("3.14159"));
+        // Clearing the sheet clears its formats too.
+        window->thissheet1->trigger();
+        put(1, 1, QStringLiteral("2"));
+        QCOMPARE(model.data(model.index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("2"));
     }
 
     void selection_manager_rules_data()

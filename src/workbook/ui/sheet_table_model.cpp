@@ -162,6 +162,13 @@ void sheet_table_model::set_number_format(int sheet, const cell_range& r, number
     }
 }
 
+void sheet_table_model::clear_formats(int sheet)
+{
+    std::erase_if(formats_, [&](const format_rule& x) { return sheet < 0 || x.sheet == sheet; });
+    if (rows_ > 0 && columns_ > 0)
+        emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
+}
+
 void sheet_table_model::book_changed(const change_notice& n)
 {
     if (n.sheets || n.everything) {

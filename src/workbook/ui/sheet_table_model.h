@@ -36,6 +36,8 @@ public:
 
     // How numbers of a range show; later rules win.
     void set_number_format(int sheet, const cell_range& r, number_format f, int decimals);
+    // Forgets the number formats of one sheet (-1: of all sheets).
+    void clear_formats(int sheet);
     // The text a cell shows, with its number format.
     QString shown_text(int row, int column) const;
 

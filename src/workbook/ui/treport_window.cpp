@@ -36,7 +36,13 @@ Treport_window::Treport_window(QWidget* owner) : QMainWindow(owner), book_(std::
     resize(760, 520);
 
     book_->set_historic_component(!basics::settings().never_use_f1book);
-    book_->set_clipboard_source([] { return platform::current().clipboard_text(); });
+    // Objects paste text; an HTML table alone (some office suites) is read as text too.
+    book_->set_clipboard_source([] {
+        platform::platform_services& p = platform::current();
+        const QString text = p.clipboard_text();
+        return text.isEmpty() ? text_from_html_table(QString::fromUtf8(p.clipboard_format(QStringLiteral("text/html"))))
+                              : text;
+    });
     book_->set_show_handler([this] { show_window(); });
 
     auto* central = new QWidget(this);
@@ -126,6 +132,9 @@ Treport_window::~Treport_window()
         objects::install_workbook(nullptr);
     book_->set_change_listener({});
     book_->set_show_handler({});
+    // The view goes while the book it shows is still there.
+    delete centralWidget();
+    spreadsheet = nullptr;
 }
 
 QString Treport_window::file_filter()
@@ -344,7 +353,8 @@ void Treport_window::Open1Click()
         return;
     ui::busy_cursor busy;
     if (choice->filter_index == 6) {
-        book_->load_binary_dump(choice->file_name);
+        if (book_->load_binary_dump(choice->file_name))
+            model_->clear_formats(-1);
         return;
     }
     const read_result r = open_workbook_file(choice->filter_index, choice->file_name, book_->historic_component());
@@ -352,6 +362,7 @@ void Treport_window::Open1Click()
         ui::show_message(r.message);
         return;
     }
+    model_->clear_formats(-1);
     book_->from_book_data(*r.book);
 }
 
@@ -415,9 +426,17 @@ void Treport_window::Paster1Click()
 
 // ---- Clear, main view, format ----
 
-void Treport_window::thissheet1Click() { book_->clear_sheet(); }
+void Treport_window::thissheet1Click()
+{
+    model_->clear_formats(book_->active_sheet());
+    book_->clear_sheet();
+}
 
-void Treport_window::wholeworkbook1Click() { book_->clear_workbook(); }
+void Treport_window::wholeworkbook1Click()
+{
+    model_->clear_formats(-1);
+    book_->clear_workbook();
+}
 
 void Treport_window::est1Click()
 {
