@@ -13,12 +13,14 @@
 #include "test_support.h"
 #include "workbook/format_cells_model.h"
 #include "workbook/ui/cell_clipboard.h"
+#include "workbook/ui/format_cells_dialog.h"
 #include "workbook/ui/sheet_table_model.h"
 #include "workbook/ui/treport_window.h"
 #include "workbook/ui/tselection_manager.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -629,6 +631,21 @@ private slots:
         QCOMPARE(shown(8, 3), QStringLiteral("12.25"));
         QVERIFY(window->table_model().data(window->table_model().index(0, 4), Qt::BackgroundRole).isValid());
         shot(QStringLiteral("workbook.png"));
+        // Whole columns B and C, and the format dialog.
+        QHeaderView* h = window->spreadsheet->horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(1) + 20, 5));
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(h->sectionViewportPosition(2) + 20, 5));
+        QCOMPARE(book().selection().left, 2);
+        QCOMPARE(book().selection().right, 3);
+        shot(QStringLiteral("workbook-columns.png"));
+        if (const QString folder = qEnvironmentVariable("TRACTO_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            workbook::Tformat_cells_dialog dialog(workbook::standard_palette());
+            dialog.colour_box->setCurrentIndex(14);
+            dialog.number_format_box->setCurrentIndex(1);
+            dialog.show();
+            QCoreApplication::processEvents();
+            dialog.grab().save(QDir(folder).filePath(QStringLiteral("workbook-format-dialog.png")));
+        }
     }
 };
 
