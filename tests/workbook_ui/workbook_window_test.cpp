@@ -398,6 +398,17 @@ private slots:
         QVERIFY(model.data(model.index(1, 0), Qt::BackgroundRole).isValid());
         // The cell itself keeps its full value.
         QCOMPARE(book().read_cell_text(QStringLiteral("Sheet1"), 1, 1), QStringLiteral("3.14159"));
+        // A number format alone keeps the colours.
+        book().set_brush(0, 1, 1, 30);
+        script->expect_dialog([](ui::modal_dialog_model& m) {
+            auto& f = dynamic_cast<workbook::format_cells_model&>(m);
+            f.format = workbook::number_format::scientific;
+            return f.palette_index == -1 && !f.clear_colour;
+        });
+        window->Format1->trigger();
+        QCOMPARE(book().brush(0, 1, 1), 30);
+        QCOMPARE(book().brush(0, 2, 1), 20);
+        QCOMPARE(model.data(model.index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("3.14E+00"));
         // Clearing the sheet clears its formats too.
         window->thissheet1->trigger();
         put(1, 1, QStringLiteral("2"));

@@ -133,6 +133,8 @@ Treport_window::~Treport_window()
     book_->set_change_listener({});
     book_->set_show_handler({});
     // The view goes while the book it shows is still there.
+    selection_manager_->detach();
+    spreadsheet->removeEventFilter(this);
     delete centralWidget();
     spreadsheet = nullptr;
 }
@@ -447,8 +449,8 @@ void Treport_window::est1Click()
 void Treport_window::Format1Click()
 {
     const cell_range sel = book_->selection();
+    // The fill starts as "unchanged": a number format alone leaves the colours alone.
     format_cells_model m;
-    m.palette_index = book_->brush(book_->active_sheet(), book_->active_row(), book_->active_column());
     if (!ui::services().run_dialog(m))
         return;
     const int s = book_->active_sheet();

@@ -45,6 +45,22 @@ void TSelectionManager::attach(QTableView* grid)
     connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { follow(); });
 }
 
+void TSelectionManager::detach()
+{
+    if (!grid_)
+        return;
+    grid_->horizontalHeader()->viewport()->removeEventFilter(this);
+    grid_->verticalHeader()->viewport()->removeEventFilter(this);
+    grid_->viewport()->removeEventFilter(this);
+    grid_->removeEventFilter(this);
+    if (corner_)
+        corner_->removeEventFilter(this);
+    disconnect(grid_->verticalScrollBar(), nullptr, this, nullptr);
+    disconnect(grid_->horizontalScrollBar(), nullptr, this, nullptr);
+    grid_ = nullptr;
+    corner_ = nullptr;
+}
+
 void TSelectionManager::header_click(header h, int index, Qt::MouseButton button, Qt::KeyboardModifiers m)
 {
     if (!counts(button, m))

@@ -32,6 +32,8 @@ public:
     TSelectionManager(std::function<void(const cell_range&)> apply, std::function<extent()> extent,
                       QObject* parent = nullptr);
     void attach(QTableView* grid);
+    // Lets go of the view before it is destroyed.
+    void detach();
 
     // The rules, without the events (1-based indices).
     void header_click(header h, int index, Qt::MouseButton button, Qt::KeyboardModifiers m);
