@@ -6,12 +6,16 @@
 #include "workbook/formats/zip_guard.h"
 
 #include <orcus/orcus_ods.hpp>
+#include <orcus/zip_archive.hpp>
+#include <orcus/zip_archive_stream.hpp>
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
 
 #include <QFile>
 
 #include <cctype>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -155,7 +159,12 @@ public:
     }
     void set_shared_formula_index(size_t index) override { shared_ = index; }
     void set_result_string(std::string_view) override { value_.reset(); }
-    void set_result_value(double value) override { value_ = value; }
+    void set_result_value(double value) override
+    {
+        // An empty cached result arrives as NaN: the formula has no value yet.
+        if (std::isfinite(value)) value_ = value;
+        else value_.reset();
+    }
     void set_result_bool(bool value) override { value_ = value ? 1.0 : 0.0; }
     void set_result_empty() override { value_.reset(); }
     void commit() override;
@@ -383,6 +392,38 @@ private:
     std::vector<std::unique_ptr<sheet_sink>> sheets_;
 };
 
+bool holds(const std::vector<unsigned char>& bytes, std::string_view what)
+{
+    return memmem(bytes.data(), bytes.size(), what.data(), what.size()) != nullptr;
+}
+
+// liborcus 0.17 passes over two things of Office Open XML without a word: sheets named by
+// absolute part names (as openpyxl writes them) and inline strings. Such a workbook would
+// open with cells missing, so it is refused instead. The sheets are only searched when the
+// file has no shared-string table, as writers using inline strings have none.
+QString unsupported_xlsx(const QString& path, const detail::zip_listing& zip)
+{
+    const std::string name = QFile::encodeName(path).toStdString();
+    orcus::zip_archive_stream_fd stream(name.c_str());
+    orcus::zip_archive archive(&stream);
+    archive.load();
+    std::vector<unsigned char> bytes;
+    if (archive.read_file_entry("xl/_rels/workbook.xml.rels", bytes) &&
+        (holds(bytes, "Target=\"/xl/worksheets/") || holds(bytes, "Target='/xl/worksheets/")))
+        return QStringLiteral("its sheets are named by absolute part names, which this reader cannot follow. "
+                              "Save the file again with an office program.");
+    if (zip.has(QStringLiteral("xl/sharedStrings.xml"))) return {};
+    for (const detail::zip_part& part : zip.parts) {
+        if (!part.name.startsWith(QLatin1String("xl/worksheets/")) || !part.name.endsWith(QLatin1String(".xml"))) continue;
+        bytes.clear();
+        if (archive.read_file_entry(part.name.toStdString(), bytes) &&
+            (holds(bytes, "t=\"inlineStr\"") || holds(bytes, "t='inlineStr'")))
+            return QStringLiteral("it holds texts written into the sheet (inline strings), which this reader cannot take. "
+                                  "Save the file again with an office program.");
+    }
+    return {};
+}
+
 enum class zip_kind { xlsx, ods };
 
 read_result read_zipped(const QString& path, zip_kind kind)
@@ -398,6 +439,8 @@ read_result read_zipped(const QString& path, zip_kind kind)
                                               : zip.has(QStringLiteral("content.xml"));
     if (!right) return failed(QStringLiteral("the file is a zip container, but not of this kind."));
     try {
+        if (kind == zip_kind::xlsx)
+            if (const QString why = unsupported_xlsx(path, zip); !why.isEmpty()) return failed(why);
         book_factory factory;
         if (kind == zip_kind::xlsx) {
             orcus::orcus_xlsx filter(&factory);
