@@ -138,7 +138,34 @@ private:
 
 class sheet_sink;
 
-// One cell's formula as the parser hands it over piece by piece.
+// The cells of a shared formula group carry only the group's number; their formula is the
+// first cell's with its relative references moved along.
+class shared_formulas {
+public:
+    void set_master(std::size_t sheet, size_t index, row_t row, col_t col, const std::string& text)
+    {
+        masters_[key(sheet, index)] = {row, col, text};
+    }
+    // The formula of a group's cell at (row, col), or empty when it cannot be made.
+    std::string moved(std::size_t sheet, size_t index, row_t row, col_t col) const
+    {
+        const auto found = masters_.find(key(sheet, index));
+        if (found == masters_.end()) return {};
+        const master& m = found->second;
+        return detail::move_formula(m.text, row - m.row, col - m.col, max_rows, max_columns).value_or(std::string());
+    }
+
+private:
+    struct master {
+        row_t row;
+        col_t col;
+        std::string text;
+    };
+    static std::uint64_t key(std::size_t sheet, size_t index) { return std::uint64_t(sheet) << 32 | std::uint32_t(index); }
+
+    std::unordered_map<std::uint64_t, master> masters_;
+};
+
 class formula_sink final : public iface::import_formula {
 public:
     explicit formula_sink(sheet_sink& sheet) : sheet_(sheet) {}
@@ -180,8 +207,9 @@ private:
 
 class sheet_sink final : public iface::import_sheet {
 public:
-    sheet_sink(book_data& book, std::size_t index, const string_table& strings, std::size_t* cell_count)
-        : book_(book), index_(index), strings_(strings), formula_(*this), cell_count_(cell_count) {}
+    sheet_sink(book_data& book, std::size_t index, const string_table& strings, std::size_t* cell_count,
+               shared_formulas* shared)
+        : book_(book), index_(index), strings_(strings), formula_(*this), cell_count_(cell_count), shared_(shared) {}
 
     iface::import_formula* get_formula() override { return &formula_; }
 
@@ -252,11 +280,10 @@ public:
     void formula(row_t row, col_t col, std::string text, std::optional<size_t> shared, std::optional<double> value)
     {
         if (text.size() > 1) {
-            if (shared) shared_[*shared] = text;
+            if (shared) shared_->set_master(index_, *shared, row, col, text);
         } else if (shared) {
-            // A shared formula's other cells carry only the group; their references move with
-            // them, which only a formula engine can redo: keep the calculated value.
-            text.clear();
+            // When the group's formula cannot be moved here, the calculated value stays.
+            text = shared_->moved(index_, *shared, row, col);
         }
         cell_data& c = add(row, col);
         if (text.size() > 1)
@@ -290,7 +317,7 @@ private:
     const string_table& strings_;
     formula_sink formula_;
     std::size_t* cell_count_;
-    std::unordered_map<size_t, std::string> shared_;
+    shared_formulas* shared_;
 };
 
 void formula_sink::commit()
@@ -369,7 +396,7 @@ public:
     {
         if (int(sheets_.size()) >= max_sheets) throw refused("The file holds too many sheets.");
         book.sheets.push_back({QString::fromUtf8(name.data(), qsizetype(name.size())), {}});
-        sheets_.push_back(std::make_unique<sheet_sink>(book, book.sheets.size() - 1, strings_, &cell_count_));
+        sheets_.push_back(std::make_unique<sheet_sink>(book, book.sheets.size() - 1, strings_, &cell_count_, &shared_));
         return sheets_.back().get();
     }
     iface::import_sheet* get_sheet(std::string_view name) override
@@ -388,6 +415,7 @@ public:
 private:
     string_table strings_;
     a1_resolver resolver_;
+    shared_formulas shared_;
     std::size_t cell_count_ = 0;
     std::vector<std::unique_ptr<sheet_sink>> sheets_;
 };
