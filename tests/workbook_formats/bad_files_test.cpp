@@ -137,6 +137,8 @@ TEST(BadWorkbookFiles, AreRefusedWithAMessage)
              return b;
          },
          ""},
+        {"Excel 4 worksheet (a bare BIFF4 stream)", reader::xls,
+         [] { return QByteArray("\x09\x04\x06\x00\x00\x00\x10\x00", 8) + QByteArray(64, '\0'); }, "Excel 2, 3 or 4"},
         {"tabbed text wider than 16,384 columns", reader::text, [] { return QByteArray(16384, '\t') + "x\r\n"; }, "16384 fields"},
     };
     QTemporaryDir dir;
