@@ -21,7 +21,8 @@ QByteArray file_bytes(const QString& path)
 
 QByteArray valid_xlsx()
 {
-    return test_zip::xlsx_with_sheet_xml("<row r=\"1\"><c r=\"A1\"><v>1.5</v></c></row>");
+    // A formula whose result was never calculated has an empty value.
+    return test_zip::xlsx_with_sheet_xml("<row r=\"1\"><c r=\"A1\"><v>1.5</v></c><c r=\"B1\"><f>A1*4</f><v></v></c></row>");
 }
 
 enum class reader { xlsx, ods, xls, any, text };
@@ -101,6 +102,12 @@ TEST(BadWorkbookFiles, AreRefusedWithAMessage)
          "beyond the sheet limits"},
         {"shared string index out of range", reader::xlsx,
          [] { return test_zip::xlsx_with_sheet_xml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c></row>"); }, ""},
+        // Both would read with cells missing; they are refused instead.
+        {"inline strings", reader::xlsx,
+         [] { return test_zip::xlsx_with_sheet_xml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c></row>"); },
+         "inline strings"},
+        {"sheets named by absolute part names", reader::any,
+         [] { return test_zip::xlsx_with_sheet_xml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", true); }, "absolute part names"},
         {"truncated ods", reader::ods, [&] { return ods.left(ods.size() - 40); }, "truncated"},
         {"ods with a broken content.xml", reader::ods,
          [] {
@@ -130,6 +137,8 @@ TEST(BadWorkbookFiles, AreRefusedWithAMessage)
              return b;
          },
          ""},
+        {"Excel 4 worksheet (a bare BIFF4 stream)", reader::xls,
+         [] { return QByteArray("\x09\x04\x06\x00\x00\x00\x10\x00", 8) + QByteArray(64, '\0'); }, "Excel 2, 3 or 4"},
         {"tabbed text wider than 16,384 columns", reader::text, [] { return QByteArray(16384, '\t') + "x\r\n"; }, "16384 fields"},
     };
     QTemporaryDir dir;
@@ -173,8 +182,10 @@ TEST(BadWorkbookFiles, TheValidTestContainerReads)
     const read_result r = read_xlsx(path);
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     ASSERT_EQ(r.book->sheets.size(), 1u);
-    ASSERT_EQ(r.book->sheets[0].cells.size(), 1u);
+    ASSERT_EQ(r.book->sheets[0].cells.size(), 2u);
     EXPECT_EQ(r.book->sheets[0].cells[0].value, 1.5);
+    EXPECT_EQ(r.book->sheets[0].cells[1].text, QStringLiteral("=A1*4"));
+    EXPECT_FALSE(r.book->sheets[0].cells[1].value.has_value());
 }
 
 TEST(BadWorkbookFiles, MissingFilesAndFolders)

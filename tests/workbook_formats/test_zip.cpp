@@ -114,7 +114,7 @@ QByteArray build(const std::vector<part>& parts)
     return file;
 }
 
-QByteArray xlsx_with_sheet_xml(const QByteArray& sheet_data)
+QByteArray xlsx_with_sheet_xml(const QByteArray& sheet_data, bool absolute_target)
 {
     const QByteArray types =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -133,8 +133,8 @@ QByteArray xlsx_with_sheet_xml(const QByteArray& sheet_data)
         "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
     const QByteArray workbook_rels =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-        "</Relationships>";
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"" +
+        QByteArray(absolute_target ? "/xl/" : "") + "worksheets/sheet1.xml\"/></Relationships>";
     const QByteArray sheet =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
         "<sheetData>" + sheet_data + "</sheetData></worksheet>";

@@ -24,6 +24,7 @@ struct part {
 
 QByteArray build(const std::vector<part>& parts);
 // A minimal .xlsx with one sheet whose sheetData is `sheet_data` (the <row> elements).
-QByteArray xlsx_with_sheet_xml(const QByteArray& sheet_data);
+// With `absolute_target` the workbook names its sheet "/xl/worksheets/sheet1.xml", as openpyxl does.
+QByteArray xlsx_with_sheet_xml(const QByteArray& sheet_data, bool absolute_target = false);
 
 }  // namespace test_zip

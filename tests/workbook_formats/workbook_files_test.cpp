@@ -1,6 +1,8 @@
 // Workbook files: .xlsx written and read back, the tabbed text file both ways, .ods and
 // .xls read, and the open/save filter list with and without the historic component.
 #include "test_support.h"
+#include "test_zip.h"
+#include "workbook/formats/cell_text.h"
 #include "workbook/formats/workbook_files.h"
 
 #include <QDir>
@@ -172,6 +174,48 @@ TEST(TabbedText, LineEndsAndWhatTheFileCannotHold)
     // spaces, characters beyond Latin-1 become "?".
     sheet_data s{QStringLiteral("S"), {number_cell(1, 2, QStringLiteral("=1/3"), 1.0 / 3), text_cell(1, 1, QStringLiteral("a\tb€"))}};
     EXPECT_EQ(tabbed_text_bytes(s), QByteArray("a b?\t0.3333333333333333\r\n"));
+}
+
+TEST_F(WorkbookFiles, SharedFormulasGetTheirOwnReferences)
+{
+    // Office programs write a filled-down formula once, for a group of cells.
+    QFile f(path(QStringLiteral("shared.xlsx")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(test_zip::xlsx_with_sheet_xml(
+        "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" ref=\"B1:C3\" si=\"0\">A1*2+$A$1</f><v>3</v></c>"
+        "<c r=\"C1\"><f t=\"shared\" si=\"0\"/><v>7</v></c></row>"
+        "<row r=\"3\"><c r=\"A3\"><v>3</v></c><c r=\"B3\"><f t=\"shared\" si=\"0\"/><v>7</v></c></row>"));
+    f.close();
+    const read_result r = read_xlsx(f.fileName());
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    const sheet_data& s = r.book->sheets[0];
+    EXPECT_EQ(find_cell(s, 1, 2)->text, QStringLiteral("=A1*2+$A$1"));
+    EXPECT_EQ(find_cell(s, 1, 3)->text, QStringLiteral("=B1*2+$A$1"));
+    EXPECT_EQ(find_cell(s, 3, 2)->text, QStringLiteral("=A3*2+$A$1"));
+    EXPECT_EQ(find_cell(s, 3, 2)->value, 7.0);
+}
+
+TEST(SharedFormulas, MoveRelativeReferencesOnly)
+{
+    struct move_case {
+        const char* formula;
+        int rows, columns;
+        std::optional<std::string> moved;
+    };
+    const move_case cases[] = {
+        {"=A1*2+$A$1", 2, 1, "=B3*2+$A$1"},
+        {"=SUM(A1:B2)/$C1+D$4", 1, 1, "=SUM(B2:C3)/$C2+E$4"},
+        {"=LOG10(A1)+x1y+A1B2", 1, 0, "=LOG10(A2)+x1y+A1B2"},
+        {"=\"A1 \"\"B2\"\"\"&A1", 1, 0, "=\"A1 \"\"B2\"\"\"&A2"},
+        {"='Sheet 1''s A1'!A1+Sheet2!B$2", 1, 1, "='Sheet 1''s A1'!B2+Sheet2!C$2"},
+        {"=ZZ1", 0, 1, "=AAA1"},
+        {"=A1", -1, 0, std::nullopt},
+        {"=XFD1", 0, 1, std::nullopt},
+        {"=SUM(A:A)", 1, 0, std::nullopt},
+        {"=SUM(1:3)", 0, 1, std::nullopt},
+    };
+    for (const move_case& c : cases)
+        EXPECT_EQ(detail::move_formula(c.formula, c.rows, c.columns, max_rows, max_columns), c.moved) << c.formula;
 }
 
 TEST(OdsFile, ReadsSheetsTextsNumbersAndFormulasInExcelSyntax)

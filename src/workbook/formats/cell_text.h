@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace workbook::detail {
@@ -17,6 +18,10 @@ QString number_text(double value);
 std::optional<double> text_number(std::string_view text);
 // "B3" for row 3, column 2 (from 1).
 QString cell_name(int row, int column);
+// A formula ("=A1*2+$B$1") as it reads when copied `rows` down and `columns` right: its
+// relative references move, absolute parts stay. Nothing when a reference leaves the sheet
+// or the formula holds whole-row or whole-column ranges.
+std::optional<std::string> move_formula(std::string_view formula, int rows, int columns, int max_row, int max_column);
 // Sorts a sheet's cells by row and column; of two at one place the later one stays.
 void order_cells(sheet_data& sheet);
 // Writes next to `target` under a temporary name, then replaces the target: an interrupted

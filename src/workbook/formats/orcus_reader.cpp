@@ -6,12 +6,16 @@
 #include "workbook/formats/zip_guard.h"
 
 #include <orcus/orcus_ods.hpp>
+#include <orcus/zip_archive.hpp>
+#include <orcus/zip_archive_stream.hpp>
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
 
 #include <QFile>
 
 #include <cctype>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -134,7 +138,34 @@ private:
 
 class sheet_sink;
 
-// One cell's formula as the parser hands it over piece by piece.
+// The cells of a shared formula group carry only the group's number; their formula is the
+// first cell's with its relative references moved along.
+class shared_formulas {
+public:
+    void set_master(std::size_t sheet, size_t index, row_t row, col_t col, const std::string& text)
+    {
+        masters_[key(sheet, index)] = {row, col, text};
+    }
+    // The formula of a group's cell at (row, col), or empty when it cannot be made.
+    std::string moved(std::size_t sheet, size_t index, row_t row, col_t col) const
+    {
+        const auto found = masters_.find(key(sheet, index));
+        if (found == masters_.end()) return {};
+        const master& m = found->second;
+        return detail::move_formula(m.text, row - m.row, col - m.col, max_rows, max_columns).value_or(std::string());
+    }
+
+private:
+    struct master {
+        row_t row;
+        col_t col;
+        std::string text;
+    };
+    static std::uint64_t key(std::size_t sheet, size_t index) { return std::uint64_t(sheet) << 32 | std::uint32_t(index); }
+
+    std::unordered_map<std::uint64_t, master> masters_;
+};
+
 class formula_sink final : public iface::import_formula {
 public:
     explicit formula_sink(sheet_sink& sheet) : sheet_(sheet) {}
@@ -155,7 +186,12 @@ public:
     }
     void set_shared_formula_index(size_t index) override { shared_ = index; }
     void set_result_string(std::string_view) override { value_.reset(); }
-    void set_result_value(double value) override { value_ = value; }
+    void set_result_value(double value) override
+    {
+        // An empty cached result arrives as NaN: the formula has no value yet.
+        if (std::isfinite(value)) value_ = value;
+        else value_.reset();
+    }
     void set_result_bool(bool value) override { value_ = value ? 1.0 : 0.0; }
     void set_result_empty() override { value_.reset(); }
     void commit() override;
@@ -171,8 +207,9 @@ private:
 
 class sheet_sink final : public iface::import_sheet {
 public:
-    sheet_sink(book_data& book, std::size_t index, const string_table& strings, std::size_t* cell_count)
-        : book_(book), index_(index), strings_(strings), formula_(*this), cell_count_(cell_count) {}
+    sheet_sink(book_data& book, std::size_t index, const string_table& strings, std::size_t* cell_count,
+               shared_formulas* shared)
+        : book_(book), index_(index), strings_(strings), formula_(*this), cell_count_(cell_count), shared_(shared) {}
 
     iface::import_formula* get_formula() override { return &formula_; }
 
@@ -243,11 +280,10 @@ public:
     void formula(row_t row, col_t col, std::string text, std::optional<size_t> shared, std::optional<double> value)
     {
         if (text.size() > 1) {
-            if (shared) shared_[*shared] = text;
+            if (shared) shared_->set_master(index_, *shared, row, col, text);
         } else if (shared) {
-            // A shared formula's other cells carry only the group; their references move with
-            // them, which only a formula engine can redo: keep the calculated value.
-            text.clear();
+            // When the group's formula cannot be moved here, the calculated value stays.
+            text = shared_->moved(index_, *shared, row, col);
         }
         cell_data& c = add(row, col);
         if (text.size() > 1)
@@ -281,7 +317,7 @@ private:
     const string_table& strings_;
     formula_sink formula_;
     std::size_t* cell_count_;
-    std::unordered_map<size_t, std::string> shared_;
+    shared_formulas* shared_;
 };
 
 void formula_sink::commit()
@@ -360,7 +396,7 @@ public:
     {
         if (int(sheets_.size()) >= max_sheets) throw refused("The file holds too many sheets.");
         book.sheets.push_back({QString::fromUtf8(name.data(), qsizetype(name.size())), {}});
-        sheets_.push_back(std::make_unique<sheet_sink>(book, book.sheets.size() - 1, strings_, &cell_count_));
+        sheets_.push_back(std::make_unique<sheet_sink>(book, book.sheets.size() - 1, strings_, &cell_count_, &shared_));
         return sheets_.back().get();
     }
     iface::import_sheet* get_sheet(std::string_view name) override
@@ -379,9 +415,42 @@ public:
 private:
     string_table strings_;
     a1_resolver resolver_;
+    shared_formulas shared_;
     std::size_t cell_count_ = 0;
     std::vector<std::unique_ptr<sheet_sink>> sheets_;
 };
+
+bool holds(const std::vector<unsigned char>& bytes, std::string_view what)
+{
+    return memmem(bytes.data(), bytes.size(), what.data(), what.size()) != nullptr;
+}
+
+// liborcus 0.17 passes over two things of Office Open XML without a word: sheets named by
+// absolute part names (as openpyxl writes them) and inline strings. Such a workbook would
+// open with cells missing, so it is refused instead. The sheets are only searched when the
+// file has no shared-string table, as writers using inline strings have none.
+QString unsupported_xlsx(const QString& path, const detail::zip_listing& zip)
+{
+    const std::string name = QFile::encodeName(path).toStdString();
+    orcus::zip_archive_stream_fd stream(name.c_str());
+    orcus::zip_archive archive(&stream);
+    archive.load();
+    std::vector<unsigned char> bytes;
+    if (archive.read_file_entry("xl/_rels/workbook.xml.rels", bytes) &&
+        (holds(bytes, "Target=\"/xl/worksheets/") || holds(bytes, "Target='/xl/worksheets/")))
+        return QStringLiteral("its sheets are named by absolute part names, which this reader cannot follow. "
+                              "Save the file again with an office program.");
+    if (zip.has(QStringLiteral("xl/sharedStrings.xml"))) return {};
+    for (const detail::zip_part& part : zip.parts) {
+        if (!part.name.startsWith(QLatin1String("xl/worksheets/")) || !part.name.endsWith(QLatin1String(".xml"))) continue;
+        bytes.clear();
+        if (archive.read_file_entry(part.name.toStdString(), bytes) &&
+            (holds(bytes, "t=\"inlineStr\"") || holds(bytes, "t='inlineStr'")))
+            return QStringLiteral("it holds texts written into the sheet (inline strings), which this reader cannot take. "
+                                  "Save the file again with an office program.");
+    }
+    return {};
+}
 
 enum class zip_kind { xlsx, ods };
 
@@ -398,6 +467,8 @@ read_result read_zipped(const QString& path, zip_kind kind)
                                               : zip.has(QStringLiteral("content.xml"));
     if (!right) return failed(QStringLiteral("the file is a zip container, but not of this kind."));
     try {
+        if (kind == zip_kind::xlsx)
+            if (const QString why = unsupported_xlsx(path, zip); !why.isEmpty()) return failed(why);
         book_factory factory;
         if (kind == zip_kind::xlsx) {
             orcus::orcus_xlsx filter(&factory);

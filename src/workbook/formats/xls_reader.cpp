@@ -71,6 +71,17 @@ read_result read_xls(const QString& path)
     const QFileInfo info(path);
     if (!info.isFile()) return failed(QStringLiteral("the file does not exist."));
     if (info.size() > max_file_bytes) return failed(QStringLiteral("the file is too large (%1 bytes).").arg(info.size()));
+    {
+        // Excel 2 to 4 saved a sheet as a bare record stream (its first record a BOF: 0x0009,
+        // 0x0209 or 0x0409), without the compound container freexl reads.
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray head = file.read(2);
+            if (head.size() == 2 && head[0] == '\x09' && (head[1] == '\x00' || head[1] == '\x02' || head[1] == '\x04'))
+                return failed(QStringLiteral("it is an Excel 2, 3 or 4 worksheet, which cannot be read here; "
+                                             "save it as a newer Excel file with an office program."));
+        }
+    }
     const std::string name = QFile::encodeName(path).toStdString();
     try {
         // First the directory only: sheet count and dimensions.
