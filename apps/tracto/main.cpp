@@ -13,6 +13,7 @@
 #include "spectra/ui/io_paras_dialogs.h"
 #include "spectra/ui/spectra_dialogs.h"
 #include "spectra/ui/spectrum_windows.h"
+#include "workbook/ui/treport_window.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -46,6 +47,7 @@ void register_windows()
     spectra::register_spectra_windows();
     optics::register_optics_dialogs();
     optics::register_optics_windows();
+    workbook::register_workbook_ui();
 }
 
 }  // namespace

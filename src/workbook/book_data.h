@@ -10,6 +10,10 @@
 
 namespace workbook {
 
+// The largest sheet, as office files allow it.
+inline constexpr int max_rows = 1048576;
+inline constexpr int max_columns = 16384;
+
 struct cell_data {
     int row = 1, column = 1;  // from 1
     QString text;             // as typed; a formula starts with "="

@@ -7,6 +7,8 @@
 #include "optics/nv_dielectric_function.h"
 #include "platform/platform.h"
 #include "platform/ui_services.h"
+#include "objects/workbook_cells.h"
+#include "workbook/ui/treport_window.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -439,6 +441,8 @@ void TForm1::oncreate()
     field_2 = field_2_.get();
     optical_constants_ = std::make_unique<optics::nv_dielectric_function>(QStringLiteral("Optical constants"));
     optical_constants = optical_constants_.get();
+    if (!objects::workbook())
+        report_window_ = new ::workbook::Treport_window(this);
 }
 
 void TForm1::FormDestroy()
@@ -450,6 +454,8 @@ void TForm1::FormDestroy()
     field_1_.reset();
     field_2_.reset();
     optical_constants_.reset();
+    delete report_window_;
+    report_window_ = nullptr;
 }
 
 void TForm1::Button3Click()

@@ -11,6 +11,10 @@
 
 #include <memory>
 
+namespace workbook {
+class Treport_window;
+}
+
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -168,6 +172,8 @@ private:
 
     std::unique_ptr<spectra::nv_y_field> output_field_, field_1_, field_2_;
     std::unique_ptr<optics::nv_dielectric_function> optical_constants_;
+    // The workbook window when this window created it.
+    ::workbook::Treport_window* report_window_ = nullptr;
     QString help_file_;
 };
 

@@ -1,0 +1,516 @@
+// .xlsx and .ods through liborcus's import-factory interface: the cells go straight into a
+// book_data as the parser meets them, with no document model of the library's in between.
+
+#include "workbook/formats/cell_text.h"
+#include "workbook/formats/workbook_files.h"
+#include "workbook/formats/zip_guard.h"
+
+#include <orcus/orcus_ods.hpp>
+#include <orcus/zip_archive.hpp>
+#include <orcus/zip_archive_stream.hpp>
+#include <orcus/orcus_xlsx.hpp>
+#include <orcus/spreadsheet/import_interface.hpp>
+
+#include <QFile>
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+
+namespace workbook {
+
+namespace {
+
+namespace iface = orcus::spreadsheet::iface;
+using orcus::spreadsheet::col_t;
+using orcus::spreadsheet::formula_grammar_t;
+using orcus::spreadsheet::row_t;
+using orcus::spreadsheet::string_id_t;
+
+// Thrown from inside the parser's callbacks to end the read with our own message.
+struct refused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+constexpr int max_sheets = 10000;
+// Repeated rows of an OpenDocument file multiply cells without taking room in the file.
+constexpr std::size_t max_cells = 10'000'000;
+
+// An OpenDocument formula ("of:=SUM([.A1:.B2];[$Other.C3])") in the .xlsx syntax
+// ("=SUM(A1:B2,Other!C3)").
+std::string ods_formula_to_xlsx(std::string_view f)
+{
+    if (f.substr(0, 3) == "of:") f.remove_prefix(3);
+    if (!f.empty() && f.front() == '=') f.remove_prefix(1);
+    std::string out = "=";
+    out.reserve(f.size() + 1);
+    const auto reference = [](std::string_view part) {
+        // "Sheet.A1", ".A1", "$Sheet.$A$1"; the sheet may be quoted and hold dots.
+        std::size_t dot = std::string_view::npos;
+        bool quoted = false;
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            if (part[i] == '\'') quoted = !quoted;
+            else if (part[i] == '.' && !quoted) dot = i;
+        }
+        if (dot == std::string_view::npos) return std::string(part);
+        std::string_view sheet = part.substr(0, dot);
+        if (!sheet.empty() && sheet.front() == '$') sheet.remove_prefix(1);
+        const std::string_view cell = part.substr(dot + 1);
+        return sheet.empty() ? std::string(cell) : std::string(sheet) + "!" + std::string(cell);
+    };
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        const char c = f[i];
+        if (c == '"') {
+            const std::size_t end = f.find('"', i + 1);
+            const std::size_t stop = end == std::string_view::npos ? f.size() : end + 1;
+            out.append(f.substr(i, stop - i));
+            i = stop - 1;
+        } else if (c == '[') {
+            const std::size_t end = f.find(']', i + 1);
+            if (end == std::string_view::npos) {
+                out.append(f.substr(i));
+                break;
+            }
+            const std::string_view inner = f.substr(i + 1, end - i - 1);
+            const std::size_t colon = inner.find(':');
+            if (colon == std::string_view::npos) {
+                out += reference(inner);
+            } else {
+                std::string first = reference(inner.substr(0, colon));
+                std::string second = reference(inner.substr(colon + 1));
+                // "Sheet1!A1:Sheet1!B2" is "Sheet1!A1:B2".
+                const std::size_t bang1 = first.rfind('!'), bang2 = second.rfind('!');
+                if (bang1 != std::string::npos && bang2 != std::string::npos &&
+                    first.compare(0, bang1, second, 0, bang2) == 0)
+                    second.erase(0, bang2 + 1);
+                out += first + ":" + second;
+            }
+            i = end;
+        } else if (c == ';') {
+            out += ',';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+class string_table final : public iface::import_shared_strings {
+public:
+    std::vector<std::string> strings;
+
+    size_t append(std::string_view s) override
+    {
+        strings.emplace_back(s);
+        return strings.size() - 1;
+    }
+    size_t add(std::string_view s) override
+    {
+        const auto found = index_.find(std::string(s));
+        if (found != index_.end()) return found->second;
+        const size_t i = append(s);
+        index_.emplace(strings.back(), i);
+        return i;
+    }
+    void set_segment_font(size_t) override {}
+    void set_segment_bold(bool) override {}
+    void set_segment_italic(bool) override {}
+    void set_segment_font_name(std::string_view) override {}
+    void set_segment_font_size(double) override {}
+    void set_segment_font_color(orcus::spreadsheet::color_elem_t, orcus::spreadsheet::color_elem_t,
+                                orcus::spreadsheet::color_elem_t, orcus::spreadsheet::color_elem_t) override {}
+    void append_segment(std::string_view s) override { segments_.append(s); }
+    size_t commit_segments() override
+    {
+        const size_t i = append(segments_);
+        segments_.clear();
+        return i;
+    }
+
+private:
+    std::unordered_map<std::string, size_t> index_;
+    std::string segments_;
+};
+
+class sheet_sink;
+
+// The cells of a shared formula group carry only the group's number; their formula is the
+// first cell's with its relative references moved along.
+class shared_formulas {
+public:
+    void set_master(std::size_t sheet, size_t index, row_t row, col_t col, const std::string& text)
+    {
+        masters_[key(sheet, index)] = {row, col, text};
+    }
+    // The formula of a group's cell at (row, col), or empty when it cannot be made.
+    std::string moved(std::size_t sheet, size_t index, row_t row, col_t col) const
+    {
+        const auto found = masters_.find(key(sheet, index));
+        if (found == masters_.end()) return {};
+        const master& m = found->second;
+        return detail::move_formula(m.text, row - m.row, col - m.col, max_rows, max_columns).value_or(std::string());
+    }
+
+private:
+    struct master {
+        row_t row;
+        col_t col;
+        std::string text;
+    };
+    static std::uint64_t key(std::size_t sheet, size_t index) { return std::uint64_t(sheet) << 32 | std::uint32_t(index); }
+
+    std::unordered_map<std::uint64_t, master> masters_;
+};
+
+class formula_sink final : public iface::import_formula {
+public:
+    explicit formula_sink(sheet_sink& sheet) : sheet_(sheet) {}
+    void set_position(row_t row, col_t col) override
+    {
+        row_ = row;
+        col_ = col;
+    }
+    void set_formula(formula_grammar_t grammar, std::string_view formula) override
+    {
+        if (grammar == formula_grammar_t::ods) {
+            text_ = ods_formula_to_xlsx(formula);
+            return;
+        }
+        if (!formula.empty() && formula.front() == '=') formula.remove_prefix(1);
+        text_.assign(1, '=');
+        text_.append(formula);
+    }
+    void set_shared_formula_index(size_t index) override { shared_ = index; }
+    void set_result_string(std::string_view) override { value_.reset(); }
+    void set_result_value(double value) override
+    {
+        // An empty cached result arrives as NaN: the formula has no value yet.
+        if (std::isfinite(value)) value_ = value;
+        else value_.reset();
+    }
+    void set_result_bool(bool value) override { value_ = value ? 1.0 : 0.0; }
+    void set_result_empty() override { value_.reset(); }
+    void commit() override;
+
+private:
+    sheet_sink& sheet_;
+    row_t row_ = -1;
+    col_t col_ = -1;
+    std::string text_;
+    std::optional<size_t> shared_;
+    std::optional<double> value_;
+};
+
+class sheet_sink final : public iface::import_sheet {
+public:
+    sheet_sink(book_data& book, std::size_t index, const string_table& strings, std::size_t* cell_count,
+               shared_formulas* shared)
+        : book_(book), index_(index), strings_(strings), formula_(*this), cell_count_(cell_count), shared_(shared) {}
+
+    iface::import_formula* get_formula() override { return &formula_; }
+
+    void set_auto(row_t row, col_t col, std::string_view s) override
+    {
+        cell_data& c = add(row, col);
+        c.text = QString::fromUtf8(s.data(), qsizetype(s.size()));
+        c.value = detail::text_number(s);
+    }
+    void set_string(row_t row, col_t col, string_id_t id) override
+    {
+        if (id >= strings_.strings.size()) throw refused("a cell refers to a text the file does not hold");
+        const std::string& s = strings_.strings[id];
+        add(row, col).text = QString::fromUtf8(s.data(), qsizetype(s.size()));
+    }
+    void set_value(row_t row, col_t col, double value) override
+    {
+        cell_data& c = add(row, col);
+        c.text = detail::number_text(value);
+        c.value = value;
+    }
+    void set_bool(row_t row, col_t col, bool value) override
+    {
+        cell_data& c = add(row, col);
+        c.text = value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        c.value = value ? 1.0 : 0.0;
+    }
+    void set_date_time(row_t row, col_t col, int year, int month, int day, int hour, int minute, double second) override
+    {
+        QString text = QStringLiteral("%1-%2-%3").arg(year, 4, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'))
+                           .arg(day, 2, 10, QLatin1Char('0'));
+        if (hour || minute || second)
+            text += QStringLiteral(" %1:%2:%3").arg(hour, 2, 10, QLatin1Char('0')).arg(minute, 2, 10, QLatin1Char('0'))
+                        .arg(int(second), 2, 10, QLatin1Char('0'));
+        add(row, col).text = text;
+    }
+    void set_format(row_t, col_t, size_t) override {}
+    void set_format(row_t, col_t, row_t, col_t, size_t) override {}
+    void fill_down_cells(row_t src_row, col_t src_col, row_t range_size) override
+    {
+        check(src_row, src_col);
+        if (range_size < 0 || qint64(src_row) + range_size >= max_rows) throw refused(dimension_text(qint64(src_row) + range_size, src_col));
+        auto& cells = sheet().cells;
+        for (auto it = cells.rbegin(); it != cells.rend(); ++it)
+            if (it->row == src_row + 1 && it->column == src_col + 1) {
+                const cell_data source = *it;
+                count_cells(std::size_t(range_size));
+                for (row_t r = 1; r <= range_size; ++r) {
+                    cell_data copy = source;
+                    copy.row = src_row + 1 + r;
+                    cells.push_back(std::move(copy));
+                }
+                return;
+            }
+    }
+    orcus::spreadsheet::range_size_t get_sheet_size() const override { return {max_rows, max_columns}; }
+
+    cell_data& add(row_t row, col_t col)
+    {
+        check(row, col);
+        count_cells(1);
+        auto& cells = sheet().cells;
+        cells.emplace_back();
+        cells.back().row = row + 1;
+        cells.back().column = col + 1;
+        return cells.back();
+    }
+    void formula(row_t row, col_t col, std::string text, std::optional<size_t> shared, std::optional<double> value)
+    {
+        if (text.size() > 1) {
+            if (shared) shared_->set_master(index_, *shared, row, col, text);
+        } else if (shared) {
+            // When the group's formula cannot be moved here, the calculated value stays.
+            text = shared_->moved(index_, *shared, row, col);
+        }
+        cell_data& c = add(row, col);
+        if (text.size() > 1)
+            c.text = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        else if (value)
+            c.text = detail::number_text(*value);
+        c.value = value;
+    }
+
+private:
+    sheet_data& sheet() { return book_.sheets[index_]; }
+    void count_cells(std::size_t n)
+    {
+        std::size_t& total = *cell_count_;
+        total += n;
+        if (total > max_cells)
+            throw refused(QStringLiteral("The file holds more than %L1 cells.").arg(qulonglong(max_cells)).toStdString());
+    }
+    static std::string dimension_text(qint64 row, qint64 col)
+    {
+        return QStringLiteral("A cell lies at row %1, column %2, beyond the sheet limits of %3 rows and %4 columns.")
+            .arg(row + 1).arg(col + 1).arg(max_rows).arg(max_columns).toStdString();
+    }
+    static void check(row_t row, col_t col)
+    {
+        if (row < 0 || col < 0 || row >= max_rows || col >= max_columns) throw refused(dimension_text(row, col));
+    }
+
+    book_data& book_;
+    std::size_t index_;
+    const string_table& strings_;
+    formula_sink formula_;
+    std::size_t* cell_count_;
+    shared_formulas* shared_;
+};
+
+void formula_sink::commit()
+{
+    sheet_.formula(row_, col_, std::move(text_), shared_, value_);
+    text_.clear();
+    shared_.reset();
+    value_.reset();
+}
+
+// Turns the file's own cell references ("B3", "$A$1", "A1:C9") into positions; a reference
+// beyond the sheet limits ends the read.
+class a1_resolver final : public iface::import_reference_resolver {
+public:
+    orcus::spreadsheet::src_address_t resolve_address(std::string_view address) override
+    {
+        return resolve(address, false);
+    }
+    orcus::spreadsheet::src_range_t resolve_range(std::string_view range) override
+    {
+        const std::size_t colon = range.find(':');
+        if (colon == std::string_view::npos) {
+            const auto a = resolve(range, false);
+            return {a, a};
+        }
+        return {resolve(range.substr(0, colon), false), resolve(range.substr(colon + 1), true)};
+    }
+
+private:
+    static orcus::spreadsheet::src_address_t resolve(std::string_view a, bool last)
+    {
+        const std::size_t bang = a.rfind('!');
+        if (bang != std::string_view::npos) a.remove_prefix(bang + 1);
+        std::size_t i = 0;
+        const auto skip_dollar = [&] {
+            if (i < a.size() && a[i] == '$') ++i;
+        };
+        skip_dollar();
+        qint64 col = 0, row = 0;
+        bool has_col = false, has_row = false;
+        for (; i < a.size() && std::isalpha(static_cast<unsigned char>(a[i])); ++i) {
+            col = col * 26 + (std::toupper(static_cast<unsigned char>(a[i])) - 'A' + 1);
+            has_col = true;
+            if (col > max_columns) throw refused(beyond(a));
+        }
+        skip_dollar();
+        for (; i < a.size() && a[i] >= '0' && a[i] <= '9'; ++i) {
+            row = row * 10 + (a[i] - '0');
+            has_row = true;
+            if (row > max_rows) throw refused(beyond(a));
+        }
+        if (i != a.size() || (!has_col && !has_row) || (has_row && row == 0))
+            throw refused("the cell reference \"" + std::string(a.substr(0, 40)) + "\" is not valid.");
+        // "A:A" and "1:3" span whole columns or rows.
+        const row_t r = has_row ? row_t(row - 1) : (last ? max_rows - 1 : 0);
+        const col_t c = has_col ? col_t(col - 1) : (last ? max_columns - 1 : 0);
+        return {0, r, c};
+    }
+    static std::string beyond(std::string_view a)
+    {
+        return "The cell reference " + std::string(a.substr(0, 40)) + " lies beyond the sheet limits of " +
+               std::to_string(max_rows) + " rows and " + std::to_string(max_columns) + " columns.";
+    }
+};
+
+class book_factory final : public iface::import_factory {
+public:
+    book_data book;
+
+    iface::import_shared_strings* get_shared_strings() override { return &strings_; }
+    iface::import_reference_resolver* get_reference_resolver(orcus::spreadsheet::formula_ref_context_t) override
+    {
+        return &resolver_;
+    }
+    iface::import_sheet* append_sheet(orcus::spreadsheet::sheet_t, std::string_view name) override
+    {
+        if (int(sheets_.size()) >= max_sheets) throw refused("The file holds too many sheets.");
+        book.sheets.push_back({QString::fromUtf8(name.data(), qsizetype(name.size())), {}});
+        sheets_.push_back(std::make_unique<sheet_sink>(book, book.sheets.size() - 1, strings_, &cell_count_, &shared_));
+        return sheets_.back().get();
+    }
+    iface::import_sheet* get_sheet(std::string_view name) override
+    {
+        const QString wanted = QString::fromUtf8(name.data(), qsizetype(name.size()));
+        for (std::size_t i = 0; i < book.sheets.size(); ++i)
+            if (book.sheets[i].name == wanted) return sheets_[i].get();
+        return nullptr;
+    }
+    iface::import_sheet* get_sheet(orcus::spreadsheet::sheet_t index) override
+    {
+        return index >= 0 && std::size_t(index) < sheets_.size() ? sheets_[index].get() : nullptr;
+    }
+    void finalize() override {}
+
+private:
+    string_table strings_;
+    a1_resolver resolver_;
+    shared_formulas shared_;
+    std::size_t cell_count_ = 0;
+    std::vector<std::unique_ptr<sheet_sink>> sheets_;
+};
+
+bool holds(const std::vector<unsigned char>& bytes, std::string_view what)
+{
+    return memmem(bytes.data(), bytes.size(), what.data(), what.size()) != nullptr;
+}
+
+// liborcus 0.17 passes over two things of Office Open XML without a word: sheets named by
+// absolute part names (as openpyxl writes them) and inline strings. Such a workbook would
+// open with cells missing, so it is refused instead. The sheets are only searched when the
+// file has no shared-string table, as writers using inline strings have none.
+QString unsupported_xlsx(const QString& path, const detail::zip_listing& zip)
+{
+    const std::string name = QFile::encodeName(path).toStdString();
+    orcus::zip_archive_stream_fd stream(name.c_str());
+    orcus::zip_archive archive(&stream);
+    archive.load();
+    std::vector<unsigned char> bytes;
+    if (archive.read_file_entry("xl/_rels/workbook.xml.rels", bytes) &&
+        (holds(bytes, "Target=\"/xl/worksheets/") || holds(bytes, "Target='/xl/worksheets/")))
+        return QStringLiteral("its sheets are named by absolute part names, which this reader cannot follow. "
+                              "Save the file again with an office program.");
+    if (zip.has(QStringLiteral("xl/sharedStrings.xml"))) return {};
+    for (const detail::zip_part& part : zip.parts) {
+        if (!part.name.startsWith(QLatin1String("xl/worksheets/")) || !part.name.endsWith(QLatin1String(".xml"))) continue;
+        bytes.clear();
+        if (archive.read_file_entry(part.name.toStdString(), bytes) &&
+            (holds(bytes, "t=\"inlineStr\"") || holds(bytes, "t='inlineStr'")))
+            return QStringLiteral("it holds texts written into the sheet (inline strings), which this reader cannot take. "
+                                  "Save the file again with an office program.");
+    }
+    return {};
+}
+
+enum class zip_kind { xlsx, ods };
+
+read_result read_zipped(const QString& path, zip_kind kind)
+{
+    const QString what = kind == zip_kind::xlsx ? QStringLiteral("Office Open XML workbook")
+                                                : QStringLiteral("OpenDocument spreadsheet");
+    const auto failed = [&](const QString& why) {
+        return read_result{std::nullopt, QStringLiteral("Cannot read %1 as %2: %3").arg(path, what, why)};
+    };
+    const detail::zip_listing zip = detail::check_zip(path);
+    if (!zip.error.isEmpty()) return failed(zip.error);
+    const bool right = kind == zip_kind::xlsx ? zip.has(QStringLiteral("[Content_Types].xml"))
+                                              : zip.has(QStringLiteral("content.xml"));
+    if (!right) return failed(QStringLiteral("the file is a zip container, but not of this kind."));
+    try {
+        if (kind == zip_kind::xlsx)
+            if (const QString why = unsupported_xlsx(path, zip); !why.isEmpty()) return failed(why);
+        book_factory factory;
+        if (kind == zip_kind::xlsx) {
+            orcus::orcus_xlsx filter(&factory);
+            filter.read_file(QFile::encodeName(path).toStdString());
+        } else {
+            orcus::orcus_ods filter(&factory);
+            filter.read_file(QFile::encodeName(path).toStdString());
+        }
+        if (factory.book.sheets.empty()) return failed(QStringLiteral("the file holds no sheet."));
+        for (auto& sheet : factory.book.sheets) detail::order_cells(sheet);
+        return {std::move(factory.book), {}};
+    } catch (const refused& e) {
+        return failed(QString::fromStdString(e.what()));
+    } catch (const std::bad_alloc&) {
+        return failed(QStringLiteral("not enough memory."));
+    } catch (const std::exception& e) {
+        return failed(QStringLiteral("the file is damaged (%1).").arg(QString::fromUtf8(e.what())));
+    } catch (...) {
+        return failed(QStringLiteral("the file is damaged."));
+    }
+}
+
+}  // namespace
+
+read_result read_xlsx(const QString& path) { return read_zipped(path, zip_kind::xlsx); }
+read_result read_ods(const QString& path) { return read_zipped(path, zip_kind::ods); }
+
+read_result read_spreadsheet(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {std::nullopt, QStringLiteral("Cannot open %1: %2").arg(path, file.errorString())};
+    const QByteArray head = file.read(8);
+    file.close();
+    if (head.startsWith("PK\x03\x04")) {
+        const detail::zip_listing zip = detail::check_zip(path);
+        if (zip.error.isEmpty() && zip.has(QStringLiteral("content.xml")) && !zip.has(QStringLiteral("[Content_Types].xml")))
+            return read_ods(path);
+        return read_xlsx(path);
+    }
+    if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) return read_xls(path);
+    return {std::nullopt, QStringLiteral("Cannot read %1: it is neither an Excel (.xlsx, .xls) nor an OpenDocument (.ods) "
+                                         "spreadsheet.").arg(path)};
+}
+
+}  // namespace workbook

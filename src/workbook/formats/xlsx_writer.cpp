@@ -1,0 +1,106 @@
+// Office Open XML through libxlsxwriter.
+
+#include "workbook/formats/cell_text.h"
+#include "workbook/formats/workbook_files.h"
+
+#include <xlsxwriter.h>
+
+#include <QFile>
+#include <QSet>
+#include <QStringList>
+
+namespace workbook {
+
+namespace {
+
+// Excel refuses sheet names longer than 31 characters, holding []:*?/\, starting or ending
+// with an apostrophe, or equal to another ignoring case: such names are mended.
+QString excel_sheet_name(QString name, int index, QSet<QString>& taken)
+{
+    for (QChar& c : name)
+        if (QStringLiteral("[]:*?/\\").contains(c)) c = u'_';
+    while (name.startsWith(u'\'')) name.remove(0, 1);
+    while (name.endsWith(u'\'')) name.chop(1);
+    name = name.left(31);
+    if (name.isEmpty()) name = QStringLiteral("Sheet%1").arg(index + 1);
+    QString unique = name;
+    for (int n = 2; taken.contains(unique.toLower()); ++n) {
+        const QString suffix = QStringLiteral(" (%1)").arg(n);
+        unique = name.left(31 - suffix.size()) + suffix;
+    }
+    taken.insert(unique.toLower());
+    return unique;
+}
+
+struct closer {
+    lxw_workbook* book;
+    ~closer()
+    {
+        // Closing writes the file; after a failure the half file is removed by the caller.
+        if (book) workbook_close(book);
+    }
+};
+
+}  // namespace
+
+write_result write_xlsx(const QString& path, const book_data& book)
+{
+    write_result result;
+    result.path = path;
+    if (book.sheets.empty()) {
+        result.message = QStringLiteral("Cannot write %1: the workbook has no sheet.").arg(path);
+        return result;
+    }
+    QStringList renamed;
+    const QString error = detail::replace_file(path, [&](const QString& temp) -> QString {
+        lxw_workbook_options options{};
+        closer c{workbook_new_opt(QFile::encodeName(temp).constData(), &options)};
+        if (!c.book) return QStringLiteral("the file cannot be created.");
+        QSet<QString> taken;
+        for (std::size_t s = 0; s < book.sheets.size(); ++s) {
+            const sheet_data& sheet = book.sheets[s];
+            const QString name = excel_sheet_name(sheet.name, int(s), taken);
+            if (name != sheet.name) renamed << QStringLiteral("\"%1\" as \"%2\"").arg(sheet.name, name);
+            const QByteArray utf8_name = name.toUtf8();
+            lxw_worksheet* ws = workbook_add_worksheet(c.book, utf8_name.constData());
+            if (!ws) return QStringLiteral("the sheet \"%1\" cannot be added.").arg(name);
+            if (int(s) == book.active_sheet) worksheet_activate(ws);
+            for (const cell_data& cell : sheet.cells) {
+                if (cell.row < 1 || cell.row > max_rows || cell.column < 1 || cell.column > max_columns)
+                    return QStringLiteral("a cell of sheet \"%1\" lies at row %2, column %3, beyond the sheet limits.")
+                        .arg(sheet.name).arg(cell.row).arg(cell.column);
+                const lxw_row_t r = lxw_row_t(cell.row - 1);
+                const lxw_col_t col = lxw_col_t(cell.column - 1);
+                lxw_error err = LXW_NO_ERROR;
+                if (cell.text.size() > 1 && cell.text.startsWith(u'=')) {
+                    const QByteArray f = cell.text.toUtf8();
+                    err = cell.value ? worksheet_write_formula_num(ws, r, col, f.constData(), nullptr, *cell.value)
+                                     : worksheet_write_formula_str(ws, r, col, f.constData(), nullptr, "");
+                } else if (cell.value) {
+                    err = worksheet_write_number(ws, r, col, *cell.value, nullptr);
+                } else if (!cell.text.isEmpty()) {
+                    const QByteArray t = cell.text.toUtf8();
+                    err = worksheet_write_string(ws, r, col, t.constData(), nullptr);
+                }
+                if (err != LXW_NO_ERROR)
+                    return QStringLiteral("the cell %1 of sheet \"%2\": %3")
+                        .arg(detail::cell_name(cell.row, cell.column), sheet.name, QString::fromUtf8(lxw_strerror(err)));
+            }
+        }
+        lxw_workbook* b = c.book;
+        c.book = nullptr;
+        const lxw_error err = workbook_close(b);
+        if (err != LXW_NO_ERROR) return QString::fromUtf8(lxw_strerror(err));
+        return {};
+    });
+    if (!error.isEmpty()) {
+        result.message = QStringLiteral("Cannot write %1: %2").arg(path, error);
+        return result;
+    }
+    result.ok = true;
+    if (!renamed.isEmpty())
+        result.message = QStringLiteral("Sheet names Excel does not accept were saved as: %1.").arg(renamed.join(QStringLiteral(", ")));
+    return result;
+}
+
+}  // namespace workbook

@@ -1,0 +1,239 @@
+// Formulas through libixion: the book is mirrored into an ixion model, calculated there,
+// and the results come back into the sheets. Nothing of ixion leaves this file.
+// Moving a formula's references is done on its text, so that ixion's token headers
+// (and the libraries they pull in) stay out.
+#include "workbook/sheet_storage.h"
+
+#include <ixion/address.hpp>
+#include <ixion/cell_access.hpp>
+#include <ixion/document.hpp>
+#include <ixion/formula_result.hpp>
+
+#include <QSet>
+
+#include <string>
+
+namespace workbook::detail {
+
+namespace {
+
+std::string utf8(const QString& s)
+{
+    const QByteArray b = s.toUtf8();
+    return std::string(b.constData(), std::size_t(b.size()));
+}
+
+// ixion wants distinct sheet names; a repeated one gets a suffix.
+std::vector<std::string> distinct_names(const std::vector<std::unique_ptr<sheet>>& sheets)
+{
+    std::vector<std::string> names;
+    QSet<QString> seen;
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        QString n = sheets[i]->name;
+        if (n.isEmpty() || seen.contains(n.toCaseFolded()))
+            n = QStringLiteral("%1~%2").arg(n).arg(i + 1);
+        seen.insert(n.toCaseFolded());
+        names.push_back(utf8(n));
+    }
+    return names;
+}
+
+formula_value error_value(ixion::formula_error_t e)
+{
+    formula_value v;
+    v.kind = formula_value::is_error;
+    const std::string_view name = ixion::get_formula_error_name(e);
+    v.text = QString::fromUtf8(name.data(), qsizetype(name.size()));
+    if (v.text.isEmpty())
+        v.text = QStringLiteral("#VALUE!");
+    return v;
+}
+
+}  // namespace
+
+void calculate_formulas(const std::vector<std::unique_ptr<sheet>>& sheets)
+{
+    const std::vector<std::string> names = distinct_names(sheets);
+    std::unique_ptr<ixion::document> book;
+    try {
+        book = std::make_unique<ixion::document>();
+        for (const std::string& n : names)
+            book->append_sheet(n);
+    } catch (const std::exception&) {
+        // Names ixion refuses: plain ones instead.
+        book = std::make_unique<ixion::document>();
+        for (std::size_t i = 0; i < sheets.size(); ++i)
+            book->append_sheet("S" + std::to_string(i + 1));
+    }
+    ixion::document& doc = *book;
+    std::vector<std::pair<ixion::abs_address_t, std::pair<std::size_t, std::uint32_t>>> formulas;
+    for (std::size_t s = 0; s < sheets.size(); ++s) {
+        sheet& sh = *sheets[s];
+        for (std::size_t k = 0; k < sh.columns.size(); ++k) {
+            const column& col = sh.columns[k];
+            const ixion::col_t c = ixion::col_t(sh.column_numbers[k]) - 1;
+            for (std::size_t i = 0; i < col.rows.size(); ++i) {
+                const cell& x = col.cells[i];
+                const ixion::abs_address_t a(ixion::sheet_t(s), ixion::row_t(col.rows[i]) - 1, c);
+                try {
+                    switch (x.kind) {
+                    case cell_kind::number:
+                        doc.set_numeric_cell(a, x.value);
+                        break;
+                    case cell_kind::text:
+                        doc.set_string_cell(a, utf8(sh.strings[x.slot]));
+                        break;
+                    case cell_kind::formula:
+                        formulas.push_back({a, {s, x.slot}});
+                        doc.set_formula_cell(a, utf8(sh.strings[x.slot].mid(1)));
+                        break;
+                    case cell_kind::empty:
+                        break;
+                    }
+                } catch (const std::exception&) {
+                    if (x.kind == cell_kind::formula)
+                        sh.results[x.slot] = error_value(ixion::formula_error_t::invalid_expression);
+                }
+            }
+        }
+    }
+    bool calculated = true;
+    try {
+        doc.calculate(0);
+    } catch (const std::exception&) {
+        calculated = false;
+    }
+    for (const auto& [a, where] : formulas) {
+        sheet& sh = *sheets[where.first];
+        formula_value& v = sh.results[where.second];
+        if (!calculated) {
+            v = error_value(ixion::formula_error_t::general_error);
+            continue;
+        }
+        try {
+            const ixion::cell_access ca = doc.get_cell_access(a);
+            if (ca.get_type() != ixion::celltype_t::formula)
+                continue;  // refused above
+            const ixion::formula_result r = ca.get_formula_result();
+            switch (r.get_type()) {
+            case ixion::formula_result::result_type::value:
+                v = formula_value{formula_value::is_number, r.get_value(), {}};
+                break;
+            case ixion::formula_result::result_type::string: {
+                const std::string& t = r.get_string();
+                v = formula_value{formula_value::is_text, 0, QString::fromUtf8(t.data(), qsizetype(t.size()))};
+                break;
+            }
+            case ixion::formula_result::result_type::error:
+                v = error_value(r.get_error());
+                break;
+            case ixion::formula_result::result_type::matrix:
+                v = error_value(ixion::formula_error_t::invalid_value_type);
+                break;
+            }
+        } catch (const std::exception&) {
+            v = error_value(ixion::formula_error_t::general_error);
+        }
+    }
+}
+
+namespace {
+
+bool word_char(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.'); }
+
+int column_number(const QString& letters)
+{
+    int n = 0;
+    for (QChar ch : letters)
+        n = n * 26 + (ch.toUpper().unicode() - u'A' + 1);
+    return n;
+}
+
+QString column_letters(int n)
+{
+    QString s;
+    while (n > 0) {
+        const int r = (n - 1) % 26;
+        s.prepend(QChar(u'A' + r));
+        n = (n - 1) / 26;
+    }
+    return s;
+}
+
+}  // namespace
+
+QString move_formula(const QString& formula, int from_row, int from_column, int to_row, int to_column)
+{
+    // A1 references outside string literals move by the offset unless fixed by "$".
+    const int dr = to_row - from_row, dc = to_column - from_column;
+    QString out;
+    const qsizetype n = formula.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar ch = formula[i];
+        if (ch == QLatin1Char('"')) {  // a string literal, "" inside
+            qsizetype j = i + 1;
+            while (j < n && !(formula[j] == QLatin1Char('"') && (j + 1 >= n || formula[j + 1] != QLatin1Char('"'))))
+                j += formula[j] == QLatin1Char('"') ? 2 : 1;
+            out += formula.mid(i, std::min(j + 1, n) - i);
+            i = j + 1;
+            continue;
+        }
+        if (ch == QLatin1Char('\'')) {  // a quoted sheet name
+            const qsizetype j = formula.indexOf(QLatin1Char('\''), i + 1);
+            const qsizetype e = j < 0 ? n : j + 1;
+            out += formula.mid(i, e - i);
+            i = e;
+            continue;
+        }
+        const bool starts = i == 0 || !word_char(formula[i - 1]);
+        if (starts && (ch == QLatin1Char('$') || ch.isLetter())) {
+            qsizetype j = i;
+            const bool fixed_column = formula[j] == QLatin1Char('$');
+            if (fixed_column)
+                ++j;
+            const qsizetype letters_at = j;
+            while (j < n && j - letters_at < 4 && formula[j].unicode() < 128 && formula[j].isLetter())
+                ++j;
+            const QString letters = formula.mid(letters_at, j - letters_at);
+            bool fixed_row = false;
+            if (j < n && formula[j] == QLatin1Char('$')) {
+                fixed_row = true;
+                ++j;
+            }
+            const qsizetype digits_at = j;
+            while (j < n && formula[j].isDigit() && j - digits_at < 8)
+                ++j;
+            const QString digits = formula.mid(digits_at, j - digits_at);
+            const bool ends = j >= n || (!word_char(formula[j]) && formula[j] != QLatin1Char('(') &&
+                                         formula[j] != QLatin1Char('!'));
+            if (!letters.isEmpty() && letters.size() <= 3 && !digits.isEmpty() && ends) {
+                int c = column_number(letters), r = digits.toInt();
+                if (!fixed_column)
+                    c += dc;
+                if (!fixed_row)
+                    r += dr;
+                if (c < 1 || c > max_columns || r < 1 || r > max_rows) {
+                    out += QStringLiteral("#REF!");
+                } else {
+                    out += (fixed_column ? QStringLiteral("$") : QString()) + column_letters(c) +
+                           (fixed_row ? QStringLiteral("$") : QString()) + QString::number(r);
+                }
+                i = j;
+                continue;
+            }
+            // Not a reference: copy the word whole.
+            qsizetype e = i + 1;
+            while (e < n && word_char(formula[e]))
+                ++e;
+            out += formula.mid(i, e - i);
+            i = e;
+            continue;
+        }
+        out += ch;
+        ++i;
+    }
+    return out;
+}
+
+}  // namespace workbook::detail

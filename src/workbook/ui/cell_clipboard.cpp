@@ -1,0 +1,152 @@
+#include "workbook/ui/cell_clipboard.h"
+
+#include "platform/platform.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
+
+namespace workbook {
+
+namespace {
+
+constexpr quint32 block_magic = 0x54574231;  // "TWB1"
+
+QString html_colour(basics::colour_value c)
+{
+    return QStringLiteral("#%1%2%3")
+        .arg(c & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((c >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((c >> 16) & 0xFF, 2, 16, QLatin1Char('0'));
+}
+
+}  // namespace
+
+QString html_table(const sheet_book& book, const cell_range& r)
+{
+    const int s = book.active_sheet();
+    QString out = QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><table>\n");
+    for (int row = r.top; row <= r.bottom; ++row) {
+        out += QLatin1String("<tr>");
+        for (int c = r.left; c <= r.right; ++c) {
+            const int b = book.brush(s, row, c);
+            out += b >= 0 && b < palette_size
+                       ? QStringLiteral("<td bgcolor=\"%1\">").arg(html_colour(book.palette_colour(b)))
+                       : QStringLiteral("<td>");
+            out += book.display_text(s, row, c).toHtmlEscaped();
+            out += QLatin1String("</td>");
+        }
+        out += QLatin1String("</tr>\n");
+    }
+    out += QLatin1String("</table></body></html>\n");
+    return out;
+}
+
+QByteArray block_bytes(const cell_block& b)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << block_magic << qint32(b.source.top) << qint32(b.source.left) << qint32(b.source.bottom)
+        << qint32(b.source.right) << qint32(b.source_sheet) << quint32(b.cells.size());
+    for (const copied_cell& c : b.cells)
+        out << qint32(c.row_offset) << qint32(c.column_offset) << c.text << bool(c.number)
+            << c.number.value_or(0.0) << qint32(c.brush);
+    return bytes;
+}
+
+std::optional<cell_block> block_from_bytes(const QByteArray& bytes)
+{
+    QDataStream in(bytes);
+    quint32 magic = 0, count = 0;
+    qint32 top = 0, left = 0, bottom = 0, right = 0, sheet = 0;
+    in >> magic >> top >> left >> bottom >> right >> sheet >> count;
+    if (in.status() != QDataStream::Ok || magic != block_magic || top < 1 || left < 1 || bottom < top ||
+        right < left || bottom > max_rows || right > max_columns)
+        return std::nullopt;
+    // Each cell takes at least 25 bytes: a count beyond that is damage.
+    if (count > quint64(bytes.size()) / 25)
+        return std::nullopt;
+    cell_block b;
+    b.source = {top, left, bottom, right};
+    b.source_sheet = sheet;
+    b.cells.reserve(count);
+    for (quint32 i = 0; i < count; ++i) {
+        copied_cell c;
+        qint32 ro = 0, co = 0, brush = -1;
+        bool has_number = false;
+        double number = 0;
+        in >> ro >> co >> c.text >> has_number >> number >> brush;
+        if (in.status() != QDataStream::Ok || ro < 0 || co < 0 || ro >= b.source.height() ||
+            co >= b.source.width())
+            return std::nullopt;
+        c.row_offset = ro;
+        c.column_offset = co;
+        if (has_number)
+            c.number = number;
+        c.brush = brush >= 0 && brush < palette_size ? brush : -1;
+        b.cells.push_back(std::move(c));
+    }
+    return b;
+}
+
+QString text_from_html_table(const QString& html)
+{
+    // Rows and cells of the first table, by their tags; the cell texts through Qt's HTML
+    // reader so that entities and inner markup come out as text.
+    const qsizetype start = html.indexOf(QLatin1String("<table"), 0, Qt::CaseInsensitive);
+    if (start < 0)
+        return {};
+    qsizetype end = html.indexOf(QLatin1String("</table"), start, Qt::CaseInsensitive);
+    if (end < 0)
+        end = html.size();
+    const QString table = html.mid(start, end - start);
+    static const QRegularExpression row_re(QStringLiteral("<tr[^>]*>(.*?)(?=<tr[\\s>]|$)"),
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression cell_re(QStringLiteral("<t[dh][^>]*>(.*?)(?=<t[dh][\\s>]|</tr|$)"),
+                                            QRegularExpression::CaseInsensitiveOption |
+                                                QRegularExpression::DotMatchesEverythingOption);
+    QString out;
+    for (auto rows = row_re.globalMatch(table); rows.hasNext();) {
+        const QString row = rows.next().captured(1);
+        QStringList cells;
+        for (auto it = cell_re.globalMatch(row); it.hasNext();) {
+            QString t = QTextDocumentFragment::fromHtml(it.next().captured(1)).toPlainText().trimmed();
+            t.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            cells << t;
+        }
+        out += cells.join(QLatin1Char('\t')) + QLatin1String("\r\n");
+    }
+    return out;
+}
+
+void copy_cells_to_clipboard(const sheet_book& book, const cell_range& r)
+{
+    platform::current().set_clipboard_formats({
+        {QStringLiteral("text/plain"), book.copy_text(r).toUtf8()},
+        {QStringLiteral("text/html"), html_table(book, r).toUtf8()},
+        {QString::fromLatin1(cells_mime), block_bytes(book.copy_block(r))},
+    });
+}
+
+bool paste_cells_from_clipboard(sheet_book& book, int row, int column)
+{
+    platform::platform_services& p = platform::current();
+    if (const auto b = block_from_bytes(p.clipboard_format(QString::fromLatin1(cells_mime)))) {
+        book.paste_block(*b, row, column);
+        return true;
+    }
+    if (const QString text = p.clipboard_text(); !text.isEmpty()) {
+        book.paste_text(text, row, column);
+        return true;
+    }
+    const QString html = QString::fromUtf8(p.clipboard_format(QStringLiteral("text/html")));
+    if (const QString text = text_from_html_table(html); !text.isEmpty()) {
+        book.paste_text(text, row, column);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace workbook

@@ -1,0 +1,30 @@
+#pragma once
+// Cells on the clipboard: tab-separated text and an HTML table for other programs, and
+// the cells as typed (formulas, colours) for a paste into the workbook itself.
+
+#include "workbook/sheet_book.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace workbook {
+
+inline constexpr const char* cells_mime = "application/x-tracto-workbook-cells";
+
+// A <table> of the display texts, with the cells' fill colours.
+QString html_table(const sheet_book& book, const cell_range& r);
+// The copy form as bytes and back; nullopt for bytes that are not one.
+QByteArray block_bytes(const cell_block& b);
+std::optional<cell_block> block_from_bytes(const QByteArray& bytes);
+// The cells of the first table of an HTML fragment as tab-separated text.
+QString text_from_html_table(const QString& html);
+
+// Puts the range of the active sheet on the clipboard in all three forms.
+void copy_cells_to_clipboard(const sheet_book& book, const cell_range& r);
+// Pastes the clipboard at (row, column) of the active sheet: our own cells first, then
+// text, then an HTML table. False when the clipboard holds none of them.
+bool paste_cells_from_clipboard(sheet_book& book, int row, int column);
+
+}  // namespace workbook

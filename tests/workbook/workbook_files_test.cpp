@@ -1,0 +1,3 @@
+#include "workbook/sheet_book.h"
+
+#include <gtest/gtest.h>

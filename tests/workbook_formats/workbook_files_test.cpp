@@ -1,0 +1,327 @@
+// Workbook files: .xlsx written and read back, the tabbed text file both ways, .ods and
+// .xls read, and the open/save filter list with and without the historic component.
+#include "test_support.h"
+#include "test_zip.h"
+#include "workbook/formats/cell_text.h"
+#include "workbook/formats/workbook_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace workbook;
+
+namespace {
+
+cell_data text_cell(int row, int column, const QString& text)
+{
+    cell_data c;
+    c.row = row;
+    c.column = column;
+    c.text = text;
+    return c;
+}
+cell_data number_cell(int row, int column, const QString& text, double value)
+{
+    cell_data c = text_cell(row, column, text);
+    c.value = value;
+    return c;
+}
+
+const cell_data* find_cell(const sheet_data& sheet, int row, int column)
+{
+    for (const cell_data& c : sheet.cells)
+        if (c.row == row && c.column == column) return &c;
+    return nullptr;
+}
+
+// Cell by cell: place, text and value.
+void expect_same_cells(const sheet_data& expected, const sheet_data& actual)
+{
+    EXPECT_EQ(expected.name, actual.name);
+    ASSERT_EQ(expected.cells.size(), actual.cells.size()) << actual.name.toStdString();
+    for (const cell_data& e : expected.cells) {
+        const cell_data* a = find_cell(actual, e.row, e.column);
+        ASSERT_NE(a, nullptr) << e.row << "," << e.column;
+        EXPECT_EQ(e.text, a->text) << e.row << "," << e.column;
+        EXPECT_EQ(e.value, a->value) << e.row << "," << e.column;
+    }
+}
+
+book_data sample_book()
+{
+    book_data book;
+    sheet_data first{QStringLiteral("Sheet1"), {}};
+    first.cells = {text_cell(1, 1, QStringLiteral("wavenumber")),
+                   text_cell(1, 2, QStringLiteral("Transmission äöü µ €")),
+                   number_cell(2, 1, QStringLiteral("0.1"), 0.1),
+                   number_cell(2, 2, QStringLiteral("-2.5e-07"), -2.5e-07),
+                   number_cell(3, 1, QStringLiteral("1e+20"), 1e20),
+                   number_cell(3, 2, QStringLiteral("=A2*2+B2"), 0.2),
+                   text_cell(4, 2, QStringLiteral("=A1&\"x\"")),  // a formula not yet calculated
+                   text_cell(1048576, 16384, QStringLiteral("corner"))};
+    sheet_data second{QStringLiteral("Object info"), {}};
+    second.cells = {text_cell(1, 1, QStringLiteral("Name: Field 1")),
+                    number_cell(2, 3, QStringLiteral("=Sheet1!A2"), 0.1)};
+    sheet_data third{QStringLiteral("empty"), {}};
+    book.sheets = {first, second, third};
+    book.active_sheet = 1;
+    return book;
+}
+
+class WorkbookFiles : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+};
+
+TEST_F(WorkbookFiles, XlsxRoundTripKeepsSheetsTextsNumbersAndFormulasWithValues)
+{
+    const book_data book = sample_book();
+    const write_result w = write_xlsx(path(QStringLiteral("book.xlsx")), book);
+    ASSERT_TRUE(w.ok) << w.message.toStdString();
+    EXPECT_TRUE(w.message.isEmpty());
+
+    for (const read_result& r : {read_xlsx(path(QStringLiteral("book.xlsx"))), read_spreadsheet(path(QStringLiteral("book.xlsx")))}) {
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        ASSERT_EQ(r.book->sheets.size(), 3u);
+        for (std::size_t s = 0; s < 3; ++s) expect_same_cells(book.sheets[s], r.book->sheets[s]);
+        // Cells come sorted by row and column.
+        const auto& cells = r.book->sheets[0].cells;
+        EXPECT_TRUE(std::is_sorted(cells.begin(), cells.end(), [](const cell_data& a, const cell_data& b) {
+            return a.row != b.row ? a.row < b.row : a.column < b.column;
+        }));
+    }
+}
+
+TEST_F(WorkbookFiles, XlsxMendsSheetNamesExcelRefusesAndSaysSo)
+{
+    book_data book;
+    book.sheets = {{QStringLiteral("a/b"), {text_cell(1, 1, QStringLiteral("x"))}},
+                   {QStringLiteral("A_B"), {}},
+                   {QStringLiteral("A very long sheet name beyond thirty-one characters"), {}}};
+    const write_result w = write_xlsx(path(QStringLiteral("names.xlsx")), book);
+    ASSERT_TRUE(w.ok) << w.message.toStdString();
+    EXPECT_TRUE(w.message.contains(QStringLiteral("\"a/b\" as \"a_b\""))) << w.message.toStdString();
+    const read_result r = read_xlsx(path(QStringLiteral("names.xlsx")));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.book->sheets[0].name, QStringLiteral("a_b"));
+    EXPECT_EQ(r.book->sheets[1].name, QStringLiteral("A_B (2)"));
+    EXPECT_EQ(r.book->sheets[2].name.size(), 31);
+}
+
+TEST_F(WorkbookFiles, AFailedWriteLeavesTheOldFile)
+{
+    const QString target = path(QStringLiteral("keep.xlsx"));
+    ASSERT_TRUE(write_xlsx(target, sample_book()).ok);
+    book_data bad;
+    bad.sheets = {{QStringLiteral("S"), {text_cell(1048577, 1, QStringLiteral("too far"))}}};
+    const write_result w = write_xlsx(target, bad);
+    EXPECT_FALSE(w.ok);
+    EXPECT_TRUE(w.message.contains(QStringLiteral("beyond the sheet limits"))) << w.message.toStdString();
+    const read_result r = read_xlsx(target);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.book->sheets.size(), 3u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "no temporary file is left";
+}
+
+TEST_F(WorkbookFiles, TabbedTextRoundTrip)
+{
+    // Latin-1 text, empty fields and lines, numbers and a formula's text.
+    const QByteArray text = "x\ty\xe4\r\n1.5\t\t-2e-05\r\n\r\n\tlast\t=A2*2\r\n";
+    const read_result r = read_tabbed_text_bytes(text);
+    ASSERT_TRUE(r.ok());
+    const sheet_data& s = r.book->sheets[0];
+    ASSERT_EQ(s.cells.size(), 6u);
+    EXPECT_EQ(find_cell(s, 1, 2)->text, QStringLiteral("yä"));
+    EXPECT_EQ(find_cell(s, 2, 1)->value, 1.5);
+    EXPECT_EQ(find_cell(s, 2, 3)->value, -2e-05);
+    EXPECT_EQ(find_cell(s, 2, 3)->text, QStringLiteral("-2e-05"));
+    EXPECT_FALSE(find_cell(s, 1, 1)->value.has_value());
+    EXPECT_EQ(find_cell(s, 4, 2)->text, QStringLiteral("last"));
+    EXPECT_EQ(find_cell(s, 4, 3)->text, QStringLiteral("=A2*2"));
+    EXPECT_FALSE(find_cell(s, 4, 3)->value.has_value());
+
+    const write_result w = write_tabbed_text(path(QStringLiteral("t.txt")), *r.book);
+    ASSERT_TRUE(w.ok) << w.message.toStdString();
+    QFile f(path(QStringLiteral("t.txt")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), text);
+    const read_result again = read_tabbed_text(path(QStringLiteral("t.txt")));
+    ASSERT_TRUE(again.ok());
+    expect_same_cells(r.book->sheets[0], again.book->sheets[0]);
+}
+
+TEST(TabbedText, LineEndsAndWhatTheFileCannotHold)
+{
+    struct line_case {
+        QByteArray bytes;
+        int rows;  // the last row holding a cell
+    };
+    for (const line_case& c : {line_case{"a\nb\n", 2}, line_case{"a\rb", 2}, line_case{"a\r\n\nb", 3},
+                               line_case{"a\n\r\nb", 3}, line_case{"", 0}, line_case{"\t\t\r\n", 0}}) {
+        const read_result r = read_tabbed_text_bytes(c.bytes);
+        ASSERT_TRUE(r.ok());
+        int last = 0;
+        for (const cell_data& cell : r.book->sheets[0].cells) last = std::max(last, cell.row);
+        EXPECT_EQ(last, c.rows) << c.bytes.toStdString();
+    }
+    // The active sheet is written; a formula writes its value, tabs inside a text become
+    // spaces, characters beyond Latin-1 become "?".
+    sheet_data s{QStringLiteral("S"), {number_cell(1, 2, QStringLiteral("=1/3"), 1.0 / 3), text_cell(1, 1, QStringLiteral("a\tb€"))}};
+    EXPECT_EQ(tabbed_text_bytes(s), QByteArray("a b?\t0.3333333333333333\r\n"));
+}
+
+TEST_F(WorkbookFiles, SharedFormulasGetTheirOwnReferences)
+{
+    // Office programs write a filled-down formula once, for a group of cells.
+    QFile f(path(QStringLiteral("shared.xlsx")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(test_zip::xlsx_with_sheet_xml(
+        "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" ref=\"B1:C3\" si=\"0\">A1*2+$A$1</f><v>3</v></c>"
+        "<c r=\"C1\"><f t=\"shared\" si=\"0\"/><v>7</v></c></row>"
+        "<row r=\"3\"><c r=\"A3\"><v>3</v></c><c r=\"B3\"><f t=\"shared\" si=\"0\"/><v>7</v></c></row>"));
+    f.close();
+    const read_result r = read_xlsx(f.fileName());
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    const sheet_data& s = r.book->sheets[0];
+    EXPECT_EQ(find_cell(s, 1, 2)->text, QStringLiteral("=A1*2+$A$1"));
+    EXPECT_EQ(find_cell(s, 1, 3)->text, QStringLiteral("=B1*2+$A$1"));
+    EXPECT_EQ(find_cell(s, 3, 2)->text, QStringLiteral("=A3*2+$A$1"));
+    EXPECT_EQ(find_cell(s, 3, 2)->value, 7.0);
+}
+
+TEST(SharedFormulas, MoveRelativeReferencesOnly)
+{
+    struct move_case {
+        const char* formula;
+        int rows, columns;
+        std::optional<std::string> moved;
+    };
+    const move_case cases[] = {
+        {"=A1*2+$A$1", 2, 1, "=B3*2+$A$1"},
+        {"=SUM(A1:B2)/$C1+D$4", 1, 1, "=SUM(B2:C3)/$C2+E$4"},
+        {"=LOG10(A1)+x1y+A1B2", 1, 0, "=LOG10(A2)+x1y+A1B2"},
+        {"=\"A1 \"\"B2\"\"\"&A1", 1, 0, "=\"A1 \"\"B2\"\"\"&A2"},
+        {"='Sheet 1''s A1'!A1+Sheet2!B$2", 1, 1, "='Sheet 1''s A1'!B2+Sheet2!C$2"},
+        {"=ZZ1", 0, 1, "=AAA1"},
+        {"=A1", -1, 0, std::nullopt},
+        {"=XFD1", 0, 1, std::nullopt},
+        {"=SUM(A:A)", 1, 0, std::nullopt},
+        {"=SUM(1:3)", 0, 1, std::nullopt},
+    };
+    for (const move_case& c : cases)
+        EXPECT_EQ(detail::move_formula(c.formula, c.rows, c.columns, max_rows, max_columns), c.moved) << c.formula;
+}
+
+TEST(OdsFile, ReadsSheetsTextsNumbersAndFormulasInExcelSyntax)
+{
+    const read_result r = read_spreadsheet(test_support::data_file(QStringLiteral("workbook/two_sheets.ods")));
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    ASSERT_EQ(r.book->sheets.size(), 2u);
+    expect_same_cells(sheet_data{QStringLiteral("Data"),
+                                 {text_cell(1, 1, QStringLiteral("wavenumber")), text_cell(1, 2, QStringLiteral("Grün")),
+                                  number_cell(2, 1, QStringLiteral("400.5"), 400.5),
+                                  number_cell(2, 2, QStringLiteral("-0.25"), -0.25),
+                                  number_cell(2, 3, QStringLiteral("=A2*2+SUM(A2:B2,1)"), 1601.25)}},
+                      r.book->sheets[0]);
+    expect_same_cells(sheet_data{QStringLiteral("Second sheet"), {number_cell(1, 3, QStringLiteral("=Data!A2"), 400.5)}},
+                      r.book->sheets[1]);
+}
+
+TEST(XlsFile, ReadsValuesOfEverySheet)
+{
+    const QString file = test_support::data_file(QStringLiteral("workbook/two_sheets.xls"));
+    for (const read_result& r : {read_xls(file), read_spreadsheet(file), open_workbook_file(2, file, true)}) {
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        ASSERT_EQ(r.book->sheets.size(), 2u);
+        const sheet_data& s = r.book->sheets[0];
+        EXPECT_EQ(s.name, QStringLiteral("Data"));
+        EXPECT_EQ(find_cell(s, 1, 2)->text, QStringLiteral("Grün"));
+        EXPECT_EQ(find_cell(s, 2, 1)->value, 400.5);
+        EXPECT_EQ(find_cell(s, 2, 2)->text, QStringLiteral("-0.25"));
+        EXPECT_EQ(find_cell(s, 3, 1)->value, 7.0);
+        ASSERT_NE(find_cell(s, 1, 1), nullptr);
+        EXPECT_EQ(r.book->sheets[1].name, QStringLiteral("Second sheet"));
+        ASSERT_NE(find_cell(r.book->sheets[1], 4, 3), nullptr);
+        EXPECT_EQ(find_cell(r.book->sheets[1], 4, 3)->text, QStringLiteral("last"));
+    }
+}
+
+TEST(FileFilters, TheDialogsListInOrder)
+{
+    EXPECT_EQ(dialog_filter_text(), QStringLiteral("Excel document (*.xls);;Excel 5 document (*.xls);;Excel 4 document (*.xls);;"
+                                                   "Tabbed text ANSI file (*.txt);;VTS document (*.vts);;Binary dump (*.bin)"));
+    ASSERT_EQ(file_filters().size(), 6u);
+    EXPECT_EQ(filter_at(0), nullptr);
+    EXPECT_EQ(filter_at(7), nullptr);
+    EXPECT_EQ(saved_path(1, QStringLiteral("/d/book.xls")), QStringLiteral("/d/book.xlsx"));
+    EXPECT_EQ(saved_path(1, QStringLiteral("/d/book.XLSX")), QStringLiteral("/d/book.XLSX"));
+    EXPECT_EQ(saved_path(1, QStringLiteral("/d/book")), QStringLiteral("/d/book.xlsx"));
+    EXPECT_EQ(saved_path(4, QStringLiteral("/d/table.txt")), QStringLiteral("/d/table.txt"));
+}
+
+TEST_F(WorkbookFiles, WithoutTheHistoricComponentEntriesTwoToFiveRefuse)
+{
+    const QString save_text = QStringLiteral(
+        "Error: You cannot save the workbook content in this format without using the old workbook component. "
+        "Please start the program with the option to generate the old workbook component and try again!");
+    const QString load_text = QStringLiteral(
+        "Error: You cannot load the workbook content in this format without using the old workbook component. "
+        "Please start the program with the option to generate the old workbook component and try again!");
+    for (int index = 2; index <= 5; ++index) {
+        const QString target = path(QStringLiteral("f%1.xls").arg(index));
+        const write_result w = save_workbook_file(index, target, sample_book(), false);
+        EXPECT_FALSE(w.ok);
+        EXPECT_EQ(w.message, save_text);
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+        const read_result r = open_workbook_file(index, test_support::data_file(QStringLiteral("workbook/two_sheets.xls")), false);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.message, load_text);
+    }
+}
+
+TEST_F(WorkbookFiles, WithTheHistoricComponent)
+{
+    // What no library here writes names the format and writes nothing.
+    for (int index : {2, 3, 5}) {
+        const write_result w = save_workbook_file(index, path(QStringLiteral("f.xls")), sample_book(), true);
+        EXPECT_FALSE(w.ok);
+        EXPECT_TRUE(w.message.contains(QStringLiteral("\"%1\"").arg(filter_at(index)->caption))) << w.message.toStdString();
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    // Tabbed text: the active sheet.
+    const write_result w = save_workbook_file(4, path(QStringLiteral("t.txt")), sample_book(), true);
+    ASSERT_TRUE(w.ok) << w.message.toStdString();
+    const read_result r = open_workbook_file(4, w.path, true);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(find_cell(r.book->sheets[0], 1, 1)->text, QStringLiteral("Name: Field 1"));
+    EXPECT_EQ(find_cell(r.book->sheets[0], 2, 3)->value, 0.1);
+    // "Excel document" writes .xlsx whatever the name says and opens it by content.
+    const write_result x = save_workbook_file(1, path(QStringLiteral("book.xls")), sample_book(), false);
+    ASSERT_TRUE(x.ok);
+    EXPECT_EQ(x.path, path(QStringLiteral("book.xlsx")));
+    EXPECT_TRUE(open_workbook_file(1, x.path, false).ok());
+    EXPECT_TRUE(open_workbook_file(1, test_support::data_file(QStringLiteral("workbook/two_sheets.ods")), false).ok());
+}
+
+TEST_F(WorkbookFiles, TheBinaryDumpGoesThroughTheModelsHook)
+{
+    EXPECT_FALSE(save_workbook_file(6, path(QStringLiteral("d.bin")), sample_book(), false).ok);
+    QString written;
+    set_binary_dump_io({[](const QString&) { return read_result{book_data{}, {}}; },
+                        [&](const QString& p, const book_data&) {
+                            written = p;
+                            return write_result{true, {}, p};
+                        }});
+    EXPECT_TRUE(save_workbook_file(6, path(QStringLiteral("d")), sample_book(), false).ok);
+    EXPECT_EQ(written, path(QStringLiteral("d.bin")));
+    EXPECT_TRUE(open_workbook_file(6, written, false).ok());
+    set_binary_dump_io({});
+}
+
+}  // namespace
