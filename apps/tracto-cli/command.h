@@ -28,6 +28,8 @@ const command& formats_command();
 const command& optics_command();
 const command& combine_command();
 const command& query_command();
+const command& workbook_command();
+const command& workbook_split_command();
 
 struct parsed_arguments {
     QStringList positional;

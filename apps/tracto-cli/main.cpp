@@ -17,7 +17,8 @@ namespace {
 std::vector<const cli::command*> commands()
 {
     return {&cli::digitize_command(), &cli::convert_command(), &cli::plot_command(), &cli::formula_command(),
-            &cli::formats_command(), &cli::optics_command(), &cli::combine_command(), &cli::query_command()};
+            &cli::formats_command(), &cli::optics_command(), &cli::combine_command(), &cli::query_command(),
+            &cli::workbook_command(), &cli::workbook_split_command()};
 }
 
 // Qt's note about a missing XDG_RUNTIME_DIR says nothing to a user of this tool and
@@ -38,7 +39,7 @@ QString overview()
 {
     QString text = QStringLiteral("Usage: tracto-cli COMMAND [OPTIONS]\n\nCommands:\n");
     for (const cli::command* c : commands())
-        text += QStringLiteral("  %1  %2\n").arg(c->name.leftJustified(10), c->summary);
+        text += QStringLiteral("  %1  %2\n").arg(c->name.leftJustified(14), c->summary);
     text += QStringLiteral("\n\"tracto-cli COMMAND --help\" describes a command.\n");
     return text;
 }

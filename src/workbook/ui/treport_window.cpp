@@ -1,5 +1,7 @@
 #include "workbook/ui/treport_window.h"
 
+#include "workbook/workbook_files_setup.h"
+
 #include "basics/settings.h"
 #include "objects/object_window.h"
 #include "objects/workbook_cells.h"
@@ -494,17 +496,7 @@ void Treport_window::Savedatablockasindividualspectravertical1Click()
 
 void register_workbook_ui()
 {
-    install_excel_format(
-        [](const QString& path, const book_data& book) { return write_xlsx(path, book).ok; },
-        [](const QString& path, book_data& book, QString& error) {
-            read_result r = read_spreadsheet(path);
-            if (!r.ok()) {
-                error = r.message;
-                return false;
-            }
-            book = std::move(*r.book);
-            return true;
-        });
+    install_workbook_files();
     register_format_cells_dialog([] {
         std::array<basics::colour_value, palette_size> p = standard_palette();
         if (auto* w = dynamic_cast<sheet_book*>(objects::workbook()))
