@@ -137,6 +137,10 @@ void calculate_formulas(const std::vector<std::unique_ptr<sheet>>& sheets)
     }
 }
 
+}  // namespace workbook::detail
+
+namespace workbook {
+
 namespace {
 
 bool word_char(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.'); }
@@ -236,4 +240,4 @@ QString move_formula(const QString& formula, int from_row, int from_column, int 
     return out;
 }
 
-}  // namespace workbook::detail
+}  // namespace workbook

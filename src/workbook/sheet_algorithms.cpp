@@ -158,7 +158,7 @@ void sheet_book::paste_block(const cell_block& b, int row, int column)
             set_number(active_, r, c, *cc.number);
         } else if (cc.text.startsWith(QLatin1Char('='))) {
             set_text(active_, r, c,
-                     detail::move_formula(cc.text, b.source.top + cc.row_offset,
+                     move_formula(cc.text, b.source.top + cc.row_offset,
                                           b.source.left + cc.column_offset, r, c));
         } else if (!cc.text.isEmpty()) {
             set_literal_text(active_, r, c, cc.text);

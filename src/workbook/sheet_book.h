@@ -285,6 +285,10 @@ private:
     mutable std::unique_ptr<formula_cache> formulas_;
 };
 
+// The formula text (with "=") as it reads when moved from one cell to another: relative
+// A1 references follow the move; one moved off the sheet becomes #REF!.
+QString move_formula(const QString& formula, int from_row, int from_column, int to_row, int to_column);
+
 // The standard 56 palette colours before the false colours are set.
 std::array<basics::colour_value, palette_size> standard_palette();
 

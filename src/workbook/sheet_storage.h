@@ -239,8 +239,5 @@ struct formula_cache {
 // Calculates every formula of the book through the formula engine and stores the
 // results in the sheets' result slots.
 void calculate_formulas(const std::vector<std::unique_ptr<sheet>>& sheets);
-// The formula text (with "=") as it reads when moved from one cell to another: relative
-// A1 references follow the move; one moved off the sheet becomes #REF!.
-QString move_formula(const QString& formula, int from_row, int from_column, int to_row, int to_column);
 
 }  // namespace workbook::detail
