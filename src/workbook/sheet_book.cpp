@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +41,18 @@ void format_15(double v, char (&buf)[40])
 {
     if (v == 0)
         v = 0;  // no "-0"
-    std::snprintf(buf, sizeof buf, "%.15g", v);
+    const auto end = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::general, 15).ptr;
+    *end = '\0';
+}
+
+// The value as the grid reads back its 15 figures.
+double round_15(double v)
+{
+    char buf[40];
+    const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15).ptr;
+    double back = v;
+    std::from_chars(buf, end, back);
+    return back;
 }
 
 void merge(change_notice& into, const change_notice& n)
@@ -542,9 +554,7 @@ void sheet_book::write_cell_number(const QString& sheet, int row, int column, lo
         return;
     }
     // The grid reads back the 15 figures written.
-    char buf[40];
-    format_15(v, buf);
-    set_number(active_, row, column, std::strtod(buf, nullptr));
+    set_number(active_, row, column, round_15(v));
 }
 
 void sheet_book::write_cell_formula(const QString& sheet, int row, int column, const QString& formula)
