@@ -101,6 +101,7 @@ cell_block sheet_book::copy_block(const cell_range& r) const
             cc.row_offset = int(*it) - r.top;
             cc.column_offset = c - r.left;
             cc.brush = x.brush;
+            cc.format = x.format < formats_.size() ? formats_[x.format] : cell_format{};
             if (x.kind == cell_kind::number)
                 cc.number = x.value;
             else if (x.kind != cell_kind::empty)
@@ -165,6 +166,8 @@ void sheet_book::paste_block(const cell_block& b, int row, int column)
         }
         if (cc.brush >= 0)
             set_brush(active_, r, c, cc.brush);
+        if (!(cc.format == cell_format{}))
+            set_format({r, c, r, c}, cc.format);
     }
 }
 

@@ -320,6 +320,27 @@ QString sheet_book::number_text(double v) const
     return t;
 }
 
+QString sheet_book::number_text(double v, const cell_format& f) const
+{
+    QString t;
+    switch (f.style) {
+    case cell_format::general:
+        return number_text(v);
+    case cell_format::fixed:
+        t = QString::number(v, 'f', f.decimals);
+        break;
+    case cell_format::scientific:
+        t = QString::number(v, 'E', f.decimals);
+        break;
+    case cell_format::percent:
+        t = QString::number(v * 100, 'f', f.decimals) + QLatin1Char('%');
+        break;
+    }
+    if (decimal_point_ != QLatin1String("."))
+        t.replace(QLatin1Char('.'), decimal_point_);
+    return t;
+}
+
 QString sheet_book::typed_text(int s, int row, int column) const
 {
     const cell* c = find(s, row, column);
@@ -352,15 +373,16 @@ QString sheet_book::display_text(int s, int row, int column) const
     const cell* c = find(s, row, column);
     if (!c)
         return {};
+    const cell_format& f = c->format < formats_.size() ? formats_[c->format] : formats_[0];
     switch (c->kind) {
     case cell_kind::number:
-        return number_text(c->value);
+        return number_text(c->value, f);
     case cell_kind::text:
         return at(s).strings[c->slot];
     case cell_kind::formula: {
         ensure_calculated();
         const formula_value& v = at(s).results[c->slot];
-        return v.kind == formula_value::is_number ? number_text(v.number) : v.text;
+        return v.kind == formula_value::is_number ? number_text(v.number, f) : v.text;
     }
     case cell_kind::empty:
         break;
@@ -401,8 +423,7 @@ void sheet_book::set_text(int s, int row, int column, const QString& text)
         clear_cell(s, row, column);
         return;
     }
-    cell c;
-    c.brush = std::int8_t(brush(s, row, column));
+    cell c = styled(s, row, column);
     if (text.startsWith(QLatin1Char('=')) && text.size() > 1) {
         c.kind = cell_kind::formula;
         put(s, row, column, c, &text);
@@ -424,8 +445,7 @@ void sheet_book::set_literal_text(int s, int row, int column, const QString& tex
         clear_cell(s, row, column);
         return;
     }
-    cell c;
-    c.brush = std::int8_t(brush(s, row, column));
+    cell c = styled(s, row, column);
     c.kind = cell_kind::text;
     put(s, row, column, c, &text);
 }
@@ -436,8 +456,7 @@ void sheet_book::set_number(int s, int row, int column, double value)
         set_literal_text(s, row, column, QString::number(value));
         return;
     }
-    cell c;
-    c.brush = std::int8_t(brush(s, row, column));
+    cell c = styled(s, row, column);
     c.kind = cell_kind::number;
     c.value = value;
     put(s, row, column, c, nullptr);
@@ -450,6 +469,7 @@ void sheet_book::clear_cell(int s, int row, int column)
         return;
     cell c;
     c.brush = old->brush;
+    c.format = old->format;
     put(s, row, column, c, nullptr);
 }
 
@@ -460,12 +480,71 @@ void sheet_book::set_brush(int s, int row, int column, int palette_index)
     if (s < 0 || s >= sheet_count() || !valid_address(row, column))
         return;
     sheet& sh = at(s);
-    if (sh.set_brush(row, column, std::int8_t(palette_index))) {
+    const cell* old = sh.find(row, column);
+    if (sh.set_style(row, column, std::int8_t(palette_index), old ? old->format : 0)) {
         change_notice n;
         n.sheet = s;
         n.cells = cell_range{row, column, row, column};
         notify(n);
     }
+}
+
+sheet_book::cell sheet_book::styled(int s, int row, int column) const
+{
+    cell c;
+    if (const cell* old = find(s, row, column)) {
+        c.brush = old->brush;
+        c.format = old->format;
+    }
+    return c;
+}
+
+std::uint16_t sheet_book::format_id(const cell_format& f)
+{
+    const auto it = std::find(formats_.begin(), formats_.end(), f);
+    if (it != formats_.end())
+        return std::uint16_t(it - formats_.begin());
+    if (formats_.size() >= 0xFFFF)
+        return 0;
+    formats_.push_back(f);
+    return std::uint16_t(formats_.size() - 1);
+}
+
+cell_format sheet_book::format(int s, int row, int column) const
+{
+    const cell* c = find(s, row, column);
+    return c && c->format < formats_.size() ? formats_[c->format] : cell_format{};
+}
+
+void sheet_book::set_format(const cell_range& r, const cell_format& wanted)
+{
+    cell_format f = wanted;
+    f.decimals = std::min<std::uint8_t>(f.decimals, 15);
+    if (f.style > cell_format::percent)
+        f.style = cell_format::general;
+    if (f.font_colour < -1 || f.font_colour >= palette_size)
+        f.font_colour = -1;
+    const std::uint16_t id = format_id(f);
+    sheet& sh = at(active_);
+    const cell_range n{std::max(1, r.top), std::max(1, r.left), std::min(max_rows, r.bottom), std::min(max_columns, r.right)};
+    if (n.top > n.bottom || n.left > n.right)
+        return;
+    if (static_cast<long long>(n.height()) * n.width() <= format_fill_limit) {
+        for (int c = n.left; c <= n.right; ++c)
+            for (int row = n.top; row <= n.bottom; ++row) {
+                const cell* old = sh.find(row, c);
+                sh.set_style(row, c, old ? old->brush : std::int8_t(-1), id);
+            }
+    } else {
+        std::vector<std::pair<int, int>> used;
+        sh.for_each([&](int row, int c) {
+            if (n.contains(row, c))
+                used.emplace_back(row, c);
+        });
+        for (const auto& [row, c] : used)
+            sh.set_style(row, c, sh.find(row, c)->brush, id);
+    }
+    notify({.sheet = active_, .cells = n});
 }
 
 int sheet_book::last_row(int s) const { return s >= 0 && s < sheet_count() ? at(s).last_row() : 0; }

@@ -18,6 +18,8 @@ struct cell {
     std::uint32_t slot = 0;   // text or formula: index into the sheet's strings
     cell_kind kind = cell_kind::empty;
     std::int8_t brush = -1;   // palette index, -1 for none
+    std::uint16_t format = 0; // index into the book's formats, 0 for the default
+    bool styled() const { return brush >= 0 || format != 0; }
 };
 static_assert(sizeof(cell) == 16);
 
@@ -106,7 +108,7 @@ struct sheet {
     // is removed.
     void put(int row_, int c, cell v, const QString* text)
     {
-        const bool remove = v.kind == cell_kind::empty && v.brush < 0;
+        const bool remove = v.kind == cell_kind::empty && !v.styled();
         if (remove && !find_column(c))
             return;
         column& col = column_for(c);
@@ -136,19 +138,22 @@ struct sheet {
         }
     }
 
-    // True when the brush changed.
-    bool set_brush(int row_, int c, std::int8_t b)
+    // True when brush or format changed.
+    bool set_style(int row_, int c, std::int8_t b, std::uint16_t f)
     {
         const cell* old = find(row_, c);
-        if (old ? old->brush == b : b < 0)
+        if (old ? old->brush == b && old->format == f : b < 0 && f == 0)
             return false;
-        cell v = old ? *old : cell{};
-        if (old && (old->kind == cell_kind::text || old->kind == cell_kind::formula)) {
-            // Same slot, same text: change the brush in place.
-            const_cast<cell*>(old)->brush = b;
+        if (old && old->kind != cell_kind::empty) {
+            // Same content: change the style in place.
+            cell* x = const_cast<cell*>(old);
+            x->brush = b;
+            x->format = f;
             return true;
         }
+        cell v;
         v.brush = b;
+        v.format = f;
         put(row_, c, v, nullptr);
         return true;
     }

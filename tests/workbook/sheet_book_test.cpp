@@ -393,3 +393,34 @@ TEST(sheet_book, book_data_round_trip_keeps_texts_formulas_values_and_brushes)
     EXPECT_EQ(c.numeric_value(1, 9, 9), -3.0);
     EXPECT_EQ(c.cell_count(0), 4u);
 }
+
+TEST(sheet_book, formats_change_how_numbers_show_and_survive_new_values)
+{
+    sheet_book b;
+    b.set_decimal_point(",");
+    using F = workbook::cell_format;
+    struct row {
+        F format;
+        double value;
+        const char* shown;
+    } const rows[] = {
+        {{F::general, 2, -1}, 1.5, "1,5"},
+        {{F::fixed, 3, -1}, 1.5, "1,500"},
+        {{F::fixed, 0, -1}, 2.5, "3"},  // halves away from zero, as office suites show them
+        {{F::scientific, 2, -1}, 1234.5, "1,23E+03"},
+        {{F::percent, 1, -1}, 0.125, "12,5%"},
+    };
+    for (const auto& x : rows) {
+        b.set_format({1, 1, 1, 1}, x.format);
+        b.set_number(0, 1, 1, x.value);  // a new value keeps the format
+        EXPECT_EQ(b.display_text(0, 1, 1), x.shown);
+        EXPECT_EQ(b.format(0, 1, 1), x.format);
+    }
+    b.set_text(0, 1, 1, "");  // an emptied cell keeps its format
+    EXPECT_EQ(b.format(0, 1, 1), rows[4].format);
+    // A whole column formats the used cells only.
+    b.set_number(0, 7, 2, 1);
+    b.set_format({1, 2, workbook::max_rows, 2}, {F::fixed, 1, 3});
+    EXPECT_EQ(b.display_text(0, 7, 2), "1,0");
+    EXPECT_EQ(b.cell_count(0), 2u);
+}

@@ -55,6 +55,9 @@ void fill_sample(sheet_book& b)
     b.set_active_cell(5, 6);
     b.set_selection({5, 6, 8, 9});
     b.set_palette_colour(3, 0x123456);
+    b.select_sheet("Sheet1");
+    b.set_format({1, 1, 1, 1}, {workbook::cell_format::fixed, 3, 5});
+    b.select_sheet("object info");
 }
 
 // Office files carry no active cell, selection or palette: whole_grid = false leaves them out.
@@ -68,6 +71,7 @@ void expect_sample(sheet_book& b, bool whole_grid = true)
         EXPECT_EQ(b.active_column(), 6);
         EXPECT_EQ(b.selection(), (workbook::cell_range{5, 6, 8, 9}));
         EXPECT_EQ(b.palette_colour(3), 0x123456u);
+        EXPECT_EQ(b.format(0, 1, 1), (workbook::cell_format{workbook::cell_format::fixed, 3, 5}));
     }
     EXPECT_EQ(b.numeric_value(0, 1, 1), 3.25);
     EXPECT_EQ(b.typed_text(0, 1, 2), "=A1*2");
@@ -255,4 +259,32 @@ TEST(workbook_files, configuration_section_without_a_reader_warns_and_keeps_the_
     EXPECT_TRUE(r.at_end());
     EXPECT_EQ(ui.messages.size(), 1);
     expect_sample(b);
+}
+
+TEST(workbook_files, committed_stream_seeds_are_in_the_current_form)
+{
+    const QString folder = QStringLiteral(TRACTO_SOURCE_DIR) + "/fuzz/corpus/workbook_stream_fuzz/";
+    struct row {
+        const char* name;
+        bool loads;
+    } const rows[] = {{"one_empty_sheet", true}, {"two_sheets_all_kinds", true}, {"formula_errors", true},
+                      {"absurd_cell_count", false}};
+    for (const auto& x : rows) {
+        QFile f(folder + x.name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << x.name;
+        sheet_book b;
+        QString error;
+        EXPECT_EQ(b.load_stream_form(f.readAll(), error), x.loads) << x.name << " " << error.toStdString();
+        if (QString(x.name) == "two_sheets_all_kinds") {
+            EXPECT_EQ(b.active_sheet_name(), "Object info");
+            EXPECT_EQ(b.display_text(0, 1, 1), "3.250");
+            EXPECT_EQ(b.display_text(0, 1, 2), "9.7500E+00");  // 3.25 * 2 + 3.25; the text in A2 counts as nothing
+            EXPECT_EQ(b.display_text(1, 1, 1), QString::fromUtf8("Ünïcode"));
+        }
+        if (QString(x.name) == "formula_errors") {
+            EXPECT_EQ(b.display_text(0, 1, 1), "#DIV/0!");
+            EXPECT_TRUE(b.display_text(0, 2, 1).startsWith("#")) << b.display_text(0, 2, 1).toStdString();
+            EXPECT_EQ(b.display_text(0, 3, 1), "ab");
+        }
+    }
 }
