@@ -9,7 +9,10 @@
 #include <ixion/document.hpp>
 #include <ixion/formula_result.hpp>
 
+#include <QRegularExpression>
 #include <QSet>
+
+#include <cmath>
 
 #include <string>
 
@@ -49,6 +52,46 @@ formula_value error_value(ixion::formula_error_t e)
     return v;
 }
 
+// Cells the ranges of a formula span, counted with the sheet's full extent for whole
+// columns or rows. The formula engine walks every cell of a range, so a formula over the
+// whole sheet would take hours.
+double range_area(const QString& formula)
+{
+    static const QRegularExpression range(QStringLiteral(
+        "(?<![A-Za-z0-9_.$])(\\$?[A-Za-z]{1,3}\\$?\\d{1,7}|\\$?[A-Za-z]{1,3}|\\$?\\d{1,7})"
+        ":(\\$?[A-Za-z]{1,3}\\$?\\d{1,7}|\\$?[A-Za-z]{1,3}|\\$?\\d{1,7})(?![A-Za-z0-9_(])"));
+    static const QRegularExpression part(QStringLiteral("^\\$?([A-Za-z]*)\\$?(\\d*)$"));
+    // String literals hold no references.
+    QString text = formula;
+    static const QRegularExpression literal(QStringLiteral("\"[^\"]*\""));
+    text.replace(literal, QStringLiteral("\"\""));
+    double total = 0;
+    auto it = range.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        int rows[2] = {0, 0}, columns[2] = {0, 0};
+        for (int k = 0; k < 2; ++k) {
+            const QRegularExpressionMatch p = part.match(m.captured(k + 1));
+            if (!p.hasMatch())
+                continue;
+            int c = 0;
+            for (QChar ch : p.captured(1))
+                c = c * 26 + (ch.toUpper().unicode() - u'A' + 1);
+            columns[k] = c;
+            rows[k] = p.captured(2).isEmpty() ? 0 : p.captured(2).toInt();
+        }
+        const double height = rows[0] && rows[1] ? std::abs(rows[1] - rows[0]) + 1 : double(max_rows);
+        const double width = columns[0] && columns[1] ? std::abs(columns[1] - columns[0]) + 1 : double(max_columns);
+        total += height * width;
+    }
+    return total;
+}
+
+// A formula may span four whole columns (about a second of the engine's time); the book
+// as a whole four times that.
+constexpr double formula_area_limit = 4.0 * max_rows;
+constexpr double book_area_limit = 4 * formula_area_limit;
+
 }  // namespace
 
 void calculate_formulas(const std::vector<std::unique_ptr<sheet>>& sheets)
@@ -67,6 +110,7 @@ void calculate_formulas(const std::vector<std::unique_ptr<sheet>>& sheets)
     }
     ixion::document& doc = *book;
     std::vector<std::pair<ixion::abs_address_t, std::pair<std::size_t, std::uint32_t>>> formulas;
+    double book_area = 0;
     for (std::size_t s = 0; s < sheets.size(); ++s) {
         sheet& sh = *sheets[s];
         for (std::size_t k = 0; k < sh.columns.size(); ++k) {
@@ -83,10 +127,18 @@ void calculate_formulas(const std::vector<std::unique_ptr<sheet>>& sheets)
                     case cell_kind::text:
                         doc.set_string_cell(a, utf8(sh.strings[x.slot]));
                         break;
-                    case cell_kind::formula:
+                    case cell_kind::formula: {
+                        const double area = range_area(sh.strings[x.slot]);
+                        if (area > formula_area_limit || area + book_area > book_area_limit) {
+                            // Too wide to calculate in reasonable time.
+                            sh.results[x.slot] = error_value(ixion::formula_error_t::invalid_value_type);
+                            break;
+                        }
+                        book_area += area;
                         formulas.push_back({a, {s, x.slot}});
                         doc.set_formula_cell(a, utf8(sh.strings[x.slot].mid(1)));
                         break;
+                    }
                     case cell_kind::empty:
                         break;
                     }

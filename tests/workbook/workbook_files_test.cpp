@@ -268,7 +268,7 @@ TEST(workbook_files, committed_stream_seeds_are_in_the_current_form)
         const char* name;
         bool loads;
     } const rows[] = {{"one_empty_sheet", true}, {"two_sheets_all_kinds", true}, {"formula_errors", true},
-                      {"absurd_cell_count", false}};
+                      {"absurd_cell_count", false}, {"formula_over_wide_range", true}};
     for (const auto& x : rows) {
         QFile f(folder + x.name);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << x.name;
