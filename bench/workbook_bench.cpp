@@ -1,6 +1,7 @@
 // A million numeric cells (100,000 rows × 10 columns) in one sheet: written through the
 // objects' cell interface (15 significant figures), read back, recalculated with one
-// formula, and dumped to the stream form. The "bytes_per_cell" counter is the heap the
+// formula over all of them (from scratch, and after a single edit), and dumped to the
+// stream form. The "bytes_per_cell" counter is the heap the
 // sheet holds per cell (malloc statistics before and after filling).
 #include "workbook/sheet_book.h"
 
@@ -61,6 +62,23 @@ void recalculate_million(benchmark::State& state)
     }
 }
 BENCHMARK(recalculate_million)->Unit(benchmark::kMillisecond);
+
+// One number changed under that formula, then its value read: only the change reaches
+// the formula engine.
+void edit_under_formula(benchmark::State& state)
+{
+    workbook::sheet_book b;
+    fill(b);
+    b.write_cell_formula(QStringLiteral("Sheet1"), 1, 12, QStringLiteral("SUM(A1:J100000)"));
+    benchmark::DoNotOptimize(b.read_cell_number(QStringLiteral("Sheet1"), 1, 12));
+    int k = 0;
+    for (auto _ : state) {
+        ++k;
+        b.write_cell_number(QStringLiteral("Sheet1"), 1 + k % rows, 3, k);
+        benchmark::DoNotOptimize(b.read_cell_number(QStringLiteral("Sheet1"), 1, 12));
+    }
+}
+BENCHMARK(edit_under_formula)->Unit(benchmark::kMillisecond);
 
 void stream_form_million(benchmark::State& state)
 {

@@ -369,7 +369,7 @@ void sheet_book::from_book_data(const book_data& book)
     objects::workbook_update bracket(*this);
     sheets_.clear();
     formulas_->count = 0;
-    formulas_->dirty = true;
+    formulas_->restructure();
     for (const sheet_data& sd : book.sheets)
         sheets_.push_back(std::make_unique<sheet>(sd.name));
     if (sheets_.empty())

@@ -157,7 +157,6 @@ void sheet_book::notify(change_notice n)
 
 void sheet_book::cells_changed(int s, const cell_range& r)
 {
-    formulas_->dirty = true;
     change_notice n;
     n.sheet = s;
     n.cells = r;
@@ -170,7 +169,7 @@ void sheet_book::selection_changed() { notify({.selection = true}); }
 
 void sheet_book::sheets_changed()
 {
-    formulas_->dirty = true;
+    formulas_->restructure();
     notify({.sheets = true, .selection = true, .everything = true});
 }
 
@@ -363,9 +362,13 @@ void sheet_book::ensure_calculated() const
     if (!formulas_->dirty)
         return;
     formulas_->dirty = false;
-    if (formulas_->count <= 0)
+    if (formulas_->count <= 0) {
+        formulas_->drop_engine();
+        formulas_->restructure();
+        formulas_->dirty = false;
         return;
-    calculate_formulas(sheets_);
+    }
+    calculate_formulas(sheets_, *formulas_);
 }
 
 QString sheet_book::display_text(int s, int row, int column) const
@@ -414,6 +417,7 @@ void sheet_book::put(int s, int row, int column, const cell& c, const QString* t
     const int before = sh.formulas;
     sh.put(row, column, c, text);
     formulas_->count += sh.formulas - before;
+    formulas_->changed(s, row, column);
     cells_changed(s, {row, column, row, column});
 }
 
@@ -559,7 +563,7 @@ void sheet_book::for_each_cell(int s, const std::function<void(int, int)>& visit
 
 void sheet_book::recalculate()
 {
-    formulas_->dirty = true;
+    formulas_->restructure();
     ensure_calculated();
     notify({.everything = true});
 }
@@ -685,7 +689,7 @@ void sheet_book::clear_sheet()
     sheet& sh = at(active_);
     formulas_->count -= sh.formulas;
     sh.clear_from_row(1);
-    formulas_->dirty = true;
+    formulas_->restructure();
     notify({.sheet = active_, .everything = true});
 }
 
@@ -697,7 +701,7 @@ void sheet_book::clear_sheet_starting_at_line(int row)
     const int before = sh.formulas;
     sh.clear_from_row(std::max(row, 1));
     formulas_->count += sh.formulas - before;
-    formulas_->dirty = true;
+    formulas_->restructure();
     notify({.sheet = active_, .everything = true});
 }
 

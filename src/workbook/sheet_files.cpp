@@ -215,7 +215,7 @@ bool sheet_book::load_stream_form(const QByteArray& bytes, QString& error)
     palette_ = fresh.palette_;
     formats_ = fresh.formats_;
     formulas_->count = fresh.formulas_->count;
-    formulas_->dirty = true;
+    formulas_->restructure();
     notify({.sheets = true, .palette = true, .selection = true, .everything = true});
     end_update();
     return true;

@@ -7,6 +7,8 @@
 #include "workbook/sheet_book.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -236,13 +238,46 @@ struct sheet {
     }
 };
 
+struct formula_engine;
+
+// The formula engine's copy of the book. Single cell changes are queued and handed to it
+// before the next calculation, which then recalculates only what depends on them; a
+// change of the sheets (or too many queued changes) rebuilds the copy.
 struct formula_cache {
+    formula_cache();
+    ~formula_cache();
+
     bool dirty = true;
     int count = 0;  // formula cells in the whole book
+    bool rebuild = true;
+    std::vector<std::array<int, 3>> pending;  // sheet, row, column
+    std::unique_ptr<formula_engine> engine;
+    double area = 0;  // cells the engine's formulas span
+
+    void changed(int s, int row, int column)
+    {
+        dirty = true;
+        if (!engine || rebuild)
+            return;
+        if (pending.size() >= 100000) {
+            rebuild = true;
+            pending.clear();
+            return;
+        }
+        pending.push_back({s, row, column});
+    }
+    // Frees the engine's copy (no formulas left).
+    void drop_engine();
+    void restructure()
+    {
+        dirty = true;
+        rebuild = true;
+        pending.clear();
+    }
 };
 
-// Calculates every formula of the book through the formula engine and stores the
-// results in the sheets' result slots.
-void calculate_formulas(const std::vector<std::unique_ptr<sheet>>& sheets);
+// Brings the engine's copy up to date, calculates, and stores every formula's result in
+// its sheet's result slot.
+void calculate_formulas(const std::vector<std::unique_ptr<sheet>>& sheets, formula_cache& cache);
 
 }  // namespace workbook::detail

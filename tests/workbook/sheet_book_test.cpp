@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 using workbook::cell_range;
@@ -427,4 +429,42 @@ TEST(sheet_book, formats_change_how_numbers_show_and_survive_new_values)
     b.set_format({1, 2, workbook::max_rows, 2}, {F::fixed, 1, 3});
     EXPECT_EQ(b.display_text(0, 7, 2), "1,0");
     EXPECT_EQ(b.cell_count(0), 2u);
+}
+
+TEST(sheet_book, formulas_recalculated_after_single_changes_agree_with_a_fresh_calculation)
+{
+    // Random edits on a small grid of numbers, texts and formulas; after each, every cell
+    // shows what a book calculated from scratch shows.
+    sheet_book b;
+    b.create_sheet("Two");
+    std::mt19937 random(11);
+    const QStringList formulas = {"=A1+B2",       "=SUM(A1:C4)*2", "=Two!A1-1",   "=C3&\"x\"", "=A2/B1",
+                                  "=SUM(A1:A99)+D4", "=IF(B3>2,1,0)", "=SUM(A1:XFD9)", "=D1+1"};
+    for (int step = 0; step < 300; ++step) {
+        const int s = int(random() % 2), r = 1 + int(random() % 4), c = 1 + int(random() % 4);
+        switch (random() % 6) {
+        case 0:
+        case 1: b.set_number(s, r, c, double(random() % 7)); break;
+        case 2: b.set_text(s, r, c, formulas[qsizetype(random() % std::uint32_t(formulas.size()))]); break;
+        case 3: b.set_text(s, r, c, "t"); break;
+        case 4: b.clear_cell(s, r, c); break;
+        case 5:
+            if (step % 50 == 0) {
+                b.select_sheet(b.sheet_name(s));
+                b.clear_sheet_starting_at_line(3);
+            }
+            break;
+        }
+        if (step % 3)
+            continue;  // several changes before a look
+        sheet_book fresh;
+        QString error;
+        ASSERT_TRUE(fresh.load_stream_form(b.stream_form(), error));
+        for (int t = 0; t < 2; ++t)
+            for (int rr = 1; rr <= 4; ++rr)
+                for (int cc = 1; cc <= 4; ++cc)
+                    ASSERT_EQ(b.display_text(t, rr, cc), fresh.display_text(t, rr, cc))
+                        << "step " << step << " at " << t << "," << rr << "," << cc << " "
+                        << b.typed_text(t, rr, cc).toStdString();
+    }
 }
