@@ -55,7 +55,7 @@ formula_value error_value(ixion::formula_error_t e)
 // Cells the ranges of a formula span, counted with the sheet's full extent for whole
 // columns or rows. The formula engine walks every cell of a range, so a formula over the
 // whole sheet would take hours.
-double range_area(const QString& formula)
+double range_area(const QString& formula, bool& whole_lines)
 {
     static const QRegularExpression range(QStringLiteral(
         "(?<![A-Za-z0-9_.$])(\\$?[A-Za-z]{1,3}\\$?\\d{1,7}|\\$?[A-Za-z]{1,3}|\\$?\\d{1,7})"
@@ -80,8 +80,10 @@ double range_area(const QString& formula)
             columns[k] = c;
             rows[k] = p.captured(2).isEmpty() ? 0 : p.captured(2).toInt();
         }
-        const double height = rows[0] && rows[1] ? std::abs(rows[1] - rows[0]) + 1 : double(max_rows);
-        const double width = columns[0] && columns[1] ? std::abs(columns[1] - columns[0]) + 1 : double(max_columns);
+        const bool bounded_rows = rows[0] && rows[1], bounded_columns = columns[0] && columns[1];
+        whole_lines |= !bounded_rows || !bounded_columns;
+        const double height = bounded_rows ? std::abs(rows[1] - rows[0]) + 1 : double(max_rows);
+        const double width = bounded_columns ? std::abs(columns[1] - columns[0]) + 1 : double(max_columns);
         total += height * width;
     }
     return total;
@@ -104,14 +106,15 @@ void formula_cache::drop_engine() { engine.reset(); }
 
 namespace {
 
-// Hands one cell of the book to the engine.
-void hand_over(ixion::document& doc, const sheet& sh, const ixion::abs_address_t& a, const cell* x,
+// Hands one cell of the book to the engine; false when a formula was left out for its
+// ranges' size.
+bool hand_over(ixion::document& doc, const sheet& sh, const ixion::abs_address_t& a, const cell* x,
                formula_cache& cache)
 {
     try {
         if (!x || x->kind == cell_kind::empty) {
             doc.empty_cell(a);
-            return;
+            return true;
         }
         switch (x->kind) {
         case cell_kind::number:
@@ -121,13 +124,14 @@ void hand_over(ixion::document& doc, const sheet& sh, const ixion::abs_address_t
             doc.set_string_cell(a, utf8(sh.strings[x->slot]));
             break;
         case cell_kind::formula: {
-            const double area = range_area(sh.strings[x->slot]);
+            const double area = range_area(sh.strings[x->slot], cache.whole_lines);
             if (area > formula_area_limit || area + cache.area > book_area_limit) {
                 // Too wide to calculate in reasonable time: the engine does not get it.
                 doc.empty_cell(a);
-                break;
+                return false;
             }
             cache.area += area;
+            doc.empty_cell(a);  // a formula written over a formula is otherwise not recalculated
             doc.set_formula_cell(a, utf8(sh.strings[x->slot].mid(1)));
             break;
         }
@@ -137,6 +141,7 @@ void hand_over(ixion::document& doc, const sheet& sh, const ixion::abs_address_t
     } catch (const std::exception&) {
         // Left out: the formula shows an error below.
     }
+    return true;
 }
 
 std::unique_ptr<formula_engine> build_engine(const std::vector<std::unique_ptr<sheet>>& sheets, formula_cache& cache)
@@ -152,6 +157,7 @@ std::unique_ptr<formula_engine> build_engine(const std::vector<std::unique_ptr<s
             engine->doc.append_sheet("S" + std::to_string(i + 1));
     }
     cache.area = 0;
+    cache.whole_lines = false;
     for (std::size_t s = 0; s < sheets.size(); ++s) {
         const sheet& sh = *sheets[s];
         for (std::size_t k = 0; k < sh.columns.size(); ++k) {
@@ -170,16 +176,24 @@ std::unique_ptr<formula_engine> build_engine(const std::vector<std::unique_ptr<s
 
 void calculate_formulas(const std::vector<std::unique_ptr<sheet>>& sheets, formula_cache& cache)
 {
-    if (!cache.engine || cache.rebuild) {
+    // The engine does not recalculate a cell once a formula there spanned whole columns or
+    // rows and was replaced; with such formulas in the book it starts afresh each time.
+    if (!cache.engine || cache.rebuild || cache.whole_lines) {
         cache.engine.reset();
         cache.engine = build_engine(sheets, cache);
         cache.rebuild = false;
     } else {
+        bool all = true;
         for (const auto& [s, row, column] : cache.pending)
             if (s >= 0 && std::size_t(s) < sheets.size())
-                hand_over(cache.engine->doc, *sheets[std::size_t(s)],
-                          ixion::abs_address_t(ixion::sheet_t(s), row - 1, column - 1),
-                          sheets[std::size_t(s)]->find(row, column), cache);
+                all &= hand_over(cache.engine->doc, *sheets[std::size_t(s)],
+                                 ixion::abs_address_t(ixion::sheet_t(s), row - 1, column - 1),
+                                 sheets[std::size_t(s)]->find(row, column), cache);
+        // The span of replaced formulas still counts until a rebuild: one decides anew.
+        if (!all || cache.whole_lines) {
+            cache.engine.reset();
+            cache.engine = build_engine(sheets, cache);
+        }
     }
     cache.pending.clear();
     ixion::document& doc = cache.engine->doc;

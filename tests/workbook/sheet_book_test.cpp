@@ -431,6 +431,25 @@ TEST(sheet_book, formats_change_how_numbers_show_and_survive_new_values)
     EXPECT_EQ(b.cell_count(0), 2u);
 }
 
+TEST(sheet_book, formulas_over_whole_columns_follow_every_change)
+{
+    sheet_book b;
+    b.set_number(0, 1, 1, 2);
+    struct row {
+        int r, c;
+        const char* typed;
+        const char* b1;  // what B1 shows then
+    } const steps[] = {
+        {1, 2, "=SUM(A:A)", "2"},       {1, 2, "=SUM(A:A)+1", "3"}, {2, 1, "10", "13"},
+        {1, 2, "5", "5"},               {1, 2, "=SUM(A:A)*2", "24"}, {1, 2, "=SUM(A1:A9)*3", "36"},
+        {1, 2, "=SUM(1:1)", "#REF!"},  // B1 itself lies in row 1
+    };
+    for (const auto& x : steps) {
+        b.set_text(0, x.r, x.c, x.typed);
+        EXPECT_EQ(b.display_text(0, 1, 2), x.b1) << x.typed;
+    }
+}
+
 TEST(sheet_book, formulas_recalculated_after_single_changes_agree_with_a_fresh_calculation)
 {
     // Random edits on a small grid of numbers, texts and formulas; after each, every cell
