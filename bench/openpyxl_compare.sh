@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Run by hand: reads the benchmark's 100,000 × 10 workbook with workbook_bench and with
+# Run by hand: reads the benchmark's 100,000 × 10 workbook with workbook_files_bench and with
 # openpyxl (Debian's python3-openpyxl, read-only mode, every cell's value) and prints both
 # times and their ratio. Usage: bench/openpyxl_compare.sh [BUILD_DIR]
 set -euo pipefail
@@ -7,10 +7,10 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 dpkg-query -W -f='${Status}' python3-openpyxl 2>/dev/null | grep -q "install ok installed" || {
   echo "python3-openpyxl is not installed (apt-get install python3-openpyxl)"; exit 2; }
-cmake --build "$build" --target workbook_bench >/dev/null
+cmake --build "$build" --target workbook_files_bench >/dev/null
 file=$(mktemp --suffix=.xlsx)
 trap 'rm -f "$file"' EXIT
-ours=$(WORKBOOK_BENCH_FILE="$file" "$build/bench/workbook_bench" --benchmark_format=csv 2>/dev/null |
+ours=$(WORKBOOK_BENCH_FILE="$file" "$build/bench/workbook_files_bench" --benchmark_format=csv 2>/dev/null |
   awk -F, '/BM_read_xlsx/ {print $3 " ms wall, " $4 " ms CPU"}')
 theirs=$(/usr/bin/python3 - "$file" <<'PY'
 import sys, time

@@ -1,4 +1,7 @@
+# A sheet of a million numeric cells (100,000 rows × 10 columns): writing through the cell
+# interface of objects, reading back, the stream form, and the memory a cell costs.
+tracto_bench(workbook_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/workbook_bench.cpp DEPS tracto_workbook)
 # Opening a 100,000-row × 10-column numeric .xlsx into the file-neutral workbook form (target
 # under 1 s), with the peak memory per cell; bench/openpyxl_compare.sh times openpyxl on the
 # same file (WORKBOOK_BENCH_FILE keeps it).
-tracto_bench(workbook_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/workbook_bench.cpp DEPS tracto_workbook_formats)
+tracto_bench(workbook_files_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/workbook_files_bench.cpp DEPS tracto_workbook_formats)

@@ -1,96 +1,97 @@
-// Target: read_xlsx opens a 100,000-row × 10-column numeric workbook (written once with
-// libxlsxwriter) in under 1 s. Counters: cells per second, and per cell the peak resident
-// memory the read adds and the heap the finished book holds.
-#include "workbook/formats/workbook_files.h"
+// A million numeric cells (100,000 rows × 10 columns) in one sheet: written through the
+// objects' cell interface (15 significant figures), read back, recalculated with one
+// formula over all of them (from scratch, and after a single edit), and dumped to the
+// stream form. The "bytes_per_cell" counter is the heap the
+// sheet holds per cell (malloc statistics before and after filling).
+#include "workbook/sheet_book.h"
 
-#include <QByteArray>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-
 #include <malloc.h>
-
-#include <cstdio>
-#include <fstream>
-#include <random>
-#include <string>
 
 namespace {
 
-constexpr int rows = 100'000;
-constexpr int columns = 10;
+constexpr int rows = 100'000, columns = 10;
 
-// The file, written once: WORKBOOK_BENCH_FILE names a path to keep it at.
-const QString& bench_file()
+void fill(workbook::sheet_book& b)
 {
-    static QTemporaryDir dir;
-    static const QString path = [] {
-        const QByteArray keep = qgetenv("WORKBOOK_BENCH_FILE");
-        const QString p = keep.isEmpty() ? dir.filePath(QStringLiteral("numbers.xlsx")) : QString::fromLocal8Bit(keep);
-        workbook::book_data book;
-        book.sheets.push_back({QStringLiteral("Sheet1"), {}});
-        auto& cells = book.sheets[0].cells;
-        cells.reserve(std::size_t(rows) * columns);
-        std::mt19937 random(5);
-        std::uniform_real_distribution<double> value(-1000, 1000);
-        for (int r = 1; r <= rows; ++r)
-            for (int c = 1; c <= columns; ++c) {
-                workbook::cell_data cell;
-                cell.row = r;
-                cell.column = c;
-                cell.value = c == 1 ? 400.0 + r * 0.05 : value(random);
-                cell.text = QString::number(*cell.value, 'g', 17);
-                cells.push_back(std::move(cell));
-            }
-        const auto w = workbook::write_xlsx(p, book);
-        if (!w.ok) std::fprintf(stderr, "%s\n", qPrintable(w.message));
-        return p;
-    }();
-    return path;
+    objects::workbook_update bracket(b);
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= columns; ++c)
+            b.write_cell_number(QStringLiteral("Sheet1"), r, c, r * 0.001L + c);
 }
 
-long status_kb(const char* key)
+void write_million(benchmark::State& state)
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::string(key).size()));
-    return 0;
-}
-
-void reset_peak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
-
-void BM_read_xlsx_100k_by_10(benchmark::State& state)
-{
-    const QString& path = bench_file();
-    double peak_per_cell = 0, held_per_cell = 0;
+    double bytes_per_cell = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        malloc_trim(0);
-        const long rss_before = status_kb("VmRSS:");
-        const auto heap_before = mallinfo2().uordblks;
-        reset_peak();
-        state.ResumeTiming();
-        const workbook::read_result r = workbook::read_xlsx(path);
-        state.PauseTiming();
-        if (!r.ok() || r.book->sheets[0].cells.size() != std::size_t(rows) * columns) {
-            state.SkipWithError("the workbook did not read back whole");
-            return;
-        }
-        peak_per_cell = double(status_kb("VmHWM:") - rss_before) * 1024 / (rows * columns);
-        held_per_cell = double(mallinfo2().uordblks - heap_before) / (rows * columns);
-        state.ResumeTiming();
+        const std::size_t before = mallinfo2().uordblks;
+        workbook::sheet_book b;
+        fill(b);
+        bytes_per_cell = double(mallinfo2().uordblks - before) / (rows * columns);
+        benchmark::DoNotOptimize(b.cell_count(0));
     }
-    state.counters["cells/s"] = benchmark::Counter(double(rows) * columns * state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["peak_B/cell"] = peak_per_cell;
-    state.counters["held_B/cell"] = held_per_cell;
+    state.counters["bytes_per_cell"] = bytes_per_cell;
+    state.counters["cells_per_s"] = benchmark::Counter(double(rows) * columns, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_read_xlsx_100k_by_10)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(write_million)->Unit(benchmark::kMillisecond);
+
+void read_million(benchmark::State& state)
+{
+    workbook::sheet_book b;
+    fill(b);
+    for (auto _ : state) {
+        long double sum = 0;
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= columns; ++c)
+                sum += b.read_cell_number(QStringLiteral("Sheet1"), r, c);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["cells_per_s"] = benchmark::Counter(double(rows) * columns, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(read_million)->Unit(benchmark::kMillisecond);
+
+// One formula over the million cells: the whole book goes through the formula engine.
+void recalculate_million(benchmark::State& state)
+{
+    workbook::sheet_book b;
+    fill(b);
+    b.write_cell_formula(QStringLiteral("Sheet1"), 1, 12, QStringLiteral("SUM(A1:J100000)"));
+    for (auto _ : state) {
+        b.recalculate();
+        benchmark::DoNotOptimize(b.read_cell_number(QStringLiteral("Sheet1"), 1, 12));
+    }
+}
+BENCHMARK(recalculate_million)->Unit(benchmark::kMillisecond);
+
+// One number changed under that formula, then its value read: only the change reaches
+// the formula engine.
+void edit_under_formula(benchmark::State& state)
+{
+    workbook::sheet_book b;
+    fill(b);
+    b.write_cell_formula(QStringLiteral("Sheet1"), 1, 12, QStringLiteral("SUM(A1:J100000)"));
+    benchmark::DoNotOptimize(b.read_cell_number(QStringLiteral("Sheet1"), 1, 12));
+    int k = 0;
+    for (auto _ : state) {
+        ++k;
+        b.write_cell_number(QStringLiteral("Sheet1"), 1 + k % rows, 3, k);
+        benchmark::DoNotOptimize(b.read_cell_number(QStringLiteral("Sheet1"), 1, 12));
+    }
+}
+BENCHMARK(edit_under_formula)->Unit(benchmark::kMillisecond);
+
+void stream_form_million(benchmark::State& state)
+{
+    workbook::sheet_book b;
+    fill(b);
+    for (auto _ : state) {
+        const QByteArray bytes = b.stream_form();
+        workbook::sheet_book back;
+        QString error;
+        benchmark::DoNotOptimize(back.load_stream_form(bytes, error));
+    }
+}
+BENCHMARK(stream_form_million)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

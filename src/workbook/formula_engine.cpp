@@ -9,7 +9,10 @@
 #include <ixion/document.hpp>
 #include <ixion/formula_result.hpp>
 
+#include <QRegularExpression>
 #include <QSet>
+
+#include <cmath>
 
 #include <string>
 
@@ -49,93 +52,208 @@ formula_value error_value(ixion::formula_error_t e)
     return v;
 }
 
+// Cells the ranges of a formula span, counted with the sheet's full extent for whole
+// columns or rows. The formula engine walks every cell of a range, so a formula over the
+// whole sheet would take hours.
+double range_area(const QString& formula, bool& whole_lines)
+{
+    static const QRegularExpression range(QStringLiteral(
+        "(?<![A-Za-z0-9_.$])(\\$?[A-Za-z]{1,3}\\$?\\d{1,7}|\\$?[A-Za-z]{1,3}|\\$?\\d{1,7})"
+        ":(\\$?[A-Za-z]{1,3}\\$?\\d{1,7}|\\$?[A-Za-z]{1,3}|\\$?\\d{1,7})(?![A-Za-z0-9_(])"));
+    static const QRegularExpression part(QStringLiteral("^\\$?([A-Za-z]*)\\$?(\\d*)$"));
+    // String literals hold no references.
+    QString text = formula;
+    static const QRegularExpression literal(QStringLiteral("\"[^\"]*\""));
+    text.replace(literal, QStringLiteral("\"\""));
+    double total = 0;
+    auto it = range.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        int rows[2] = {0, 0}, columns[2] = {0, 0};
+        for (int k = 0; k < 2; ++k) {
+            const QRegularExpressionMatch p = part.match(m.captured(k + 1));
+            if (!p.hasMatch())
+                continue;
+            int c = 0;
+            for (QChar ch : p.captured(1))
+                c = c * 26 + (ch.toUpper().unicode() - u'A' + 1);
+            columns[k] = c;
+            rows[k] = p.captured(2).isEmpty() ? 0 : p.captured(2).toInt();
+        }
+        const bool bounded_rows = rows[0] && rows[1], bounded_columns = columns[0] && columns[1];
+        whole_lines |= !bounded_rows || !bounded_columns;
+        const double height = bounded_rows ? std::abs(rows[1] - rows[0]) + 1 : double(max_rows);
+        const double width = bounded_columns ? std::abs(columns[1] - columns[0]) + 1 : double(max_columns);
+        total += height * width;
+    }
+    return total;
+}
+
+// A formula may span four whole columns (about a second of the engine's time); the book
+// as a whole four times that.
+constexpr double formula_area_limit = 4.0 * max_rows;
+constexpr double book_area_limit = 4 * formula_area_limit;
+
 }  // namespace
 
-void calculate_formulas(const std::vector<std::unique_ptr<sheet>>& sheets)
+struct formula_engine {
+    ixion::document doc;
+};
+
+formula_cache::formula_cache() = default;
+formula_cache::~formula_cache() = default;
+void formula_cache::drop_engine() { engine.reset(); }
+
+namespace {
+
+// Hands one cell of the book to the engine; false when a formula was left out for its
+// ranges' size.
+bool hand_over(ixion::document& doc, const sheet& sh, const ixion::abs_address_t& a, const cell* x,
+               formula_cache& cache)
 {
-    const std::vector<std::string> names = distinct_names(sheets);
-    std::unique_ptr<ixion::document> book;
     try {
-        book = std::make_unique<ixion::document>();
-        for (const std::string& n : names)
-            book->append_sheet(n);
+        if (!x || x->kind == cell_kind::empty) {
+            doc.empty_cell(a);
+            return true;
+        }
+        switch (x->kind) {
+        case cell_kind::number:
+            doc.set_numeric_cell(a, x->value);
+            break;
+        case cell_kind::text:
+            doc.set_string_cell(a, utf8(sh.strings[x->slot]));
+            break;
+        case cell_kind::formula: {
+            const double area = range_area(sh.strings[x->slot], cache.whole_lines);
+            if (area > formula_area_limit || area + cache.area > book_area_limit) {
+                // Too wide to calculate in reasonable time: the engine does not get it.
+                doc.empty_cell(a);
+                return false;
+            }
+            cache.area += area;
+            doc.empty_cell(a);  // a formula written over a formula is otherwise not recalculated
+            doc.set_formula_cell(a, utf8(sh.strings[x->slot].mid(1)));
+            break;
+        }
+        case cell_kind::empty:
+            break;
+        }
     } catch (const std::exception&) {
-        // Names ixion refuses: plain ones instead.
-        book = std::make_unique<ixion::document>();
-        for (std::size_t i = 0; i < sheets.size(); ++i)
-            book->append_sheet("S" + std::to_string(i + 1));
+        // Left out: the formula shows an error below.
     }
-    ixion::document& doc = *book;
-    std::vector<std::pair<ixion::abs_address_t, std::pair<std::size_t, std::uint32_t>>> formulas;
+    return true;
+}
+
+std::unique_ptr<formula_engine> build_engine(const std::vector<std::unique_ptr<sheet>>& sheets, formula_cache& cache)
+{
+    auto engine = std::make_unique<formula_engine>();
+    try {
+        for (const std::string& n : distinct_names(sheets))
+            engine->doc.append_sheet(n);
+    } catch (const std::exception&) {
+        // Names the engine refuses: plain ones instead.
+        engine = std::make_unique<formula_engine>();
+        for (std::size_t i = 0; i < sheets.size(); ++i)
+            engine->doc.append_sheet("S" + std::to_string(i + 1));
+    }
+    cache.area = 0;
+    cache.whole_lines = false;
     for (std::size_t s = 0; s < sheets.size(); ++s) {
-        sheet& sh = *sheets[s];
+        const sheet& sh = *sheets[s];
         for (std::size_t k = 0; k < sh.columns.size(); ++k) {
             const column& col = sh.columns[k];
             const ixion::col_t c = ixion::col_t(sh.column_numbers[k]) - 1;
-            for (std::size_t i = 0; i < col.rows.size(); ++i) {
-                const cell& x = col.cells[i];
-                const ixion::abs_address_t a(ixion::sheet_t(s), ixion::row_t(col.rows[i]) - 1, c);
-                try {
-                    switch (x.kind) {
-                    case cell_kind::number:
-                        doc.set_numeric_cell(a, x.value);
-                        break;
-                    case cell_kind::text:
-                        doc.set_string_cell(a, utf8(sh.strings[x.slot]));
-                        break;
-                    case cell_kind::formula:
-                        formulas.push_back({a, {s, x.slot}});
-                        doc.set_formula_cell(a, utf8(sh.strings[x.slot].mid(1)));
-                        break;
-                    case cell_kind::empty:
-                        break;
-                    }
-                } catch (const std::exception&) {
-                    if (x.kind == cell_kind::formula)
-                        sh.results[x.slot] = error_value(ixion::formula_error_t::invalid_expression);
-                }
-            }
+            for (std::size_t i = 0; i < col.rows.size(); ++i)
+                if (col.cells[i].kind != cell_kind::empty)
+                    hand_over(engine->doc, sh, ixion::abs_address_t(ixion::sheet_t(s), ixion::row_t(col.rows[i]) - 1, c),
+                              &col.cells[i], cache);
         }
     }
+    return engine;
+}
+
+}  // namespace
+
+void calculate_formulas(const std::vector<std::unique_ptr<sheet>>& sheets, formula_cache& cache)
+{
+    // The engine does not recalculate a cell once a formula there spanned whole columns or
+    // rows and was replaced; with such formulas in the book it starts afresh each time.
+    if (!cache.engine || cache.rebuild || cache.whole_lines) {
+        cache.engine.reset();
+        cache.engine = build_engine(sheets, cache);
+        cache.rebuild = false;
+    } else {
+        bool all = true;
+        for (const auto& [s, row, column] : cache.pending)
+            if (s >= 0 && std::size_t(s) < sheets.size())
+                all &= hand_over(cache.engine->doc, *sheets[std::size_t(s)],
+                                 ixion::abs_address_t(ixion::sheet_t(s), row - 1, column - 1),
+                                 sheets[std::size_t(s)]->find(row, column), cache);
+        // The span of replaced formulas still counts until a rebuild: one decides anew.
+        if (!all || cache.whole_lines) {
+            cache.engine.reset();
+            cache.engine = build_engine(sheets, cache);
+        }
+    }
+    cache.pending.clear();
+    ixion::document& doc = cache.engine->doc;
     bool calculated = true;
     try {
         doc.calculate(0);
     } catch (const std::exception&) {
         calculated = false;
+        cache.rebuild = true;  // the engine's state is in doubt
     }
-    for (const auto& [a, where] : formulas) {
-        sheet& sh = *sheets[where.first];
-        formula_value& v = sh.results[where.second];
-        if (!calculated) {
-            v = error_value(ixion::formula_error_t::general_error);
+    for (std::size_t s = 0; s < sheets.size(); ++s) {
+        sheet& sh = *sheets[s];
+        if (sh.formulas == 0)
             continue;
-        }
-        try {
-            const ixion::cell_access ca = doc.get_cell_access(a);
-            if (ca.get_type() != ixion::celltype_t::formula)
-                continue;  // refused above
-            const ixion::formula_result r = ca.get_formula_result();
-            switch (r.get_type()) {
-            case ixion::formula_result::result_type::value:
-                v = formula_value{formula_value::is_number, r.get_value(), {}};
-                break;
-            case ixion::formula_result::result_type::string: {
-                const std::string& t = r.get_string();
-                v = formula_value{formula_value::is_text, 0, QString::fromUtf8(t.data(), qsizetype(t.size()))};
-                break;
+        for (std::size_t k = 0; k < sh.columns.size(); ++k) {
+            const column& col = sh.columns[k];
+            for (std::size_t i = 0; i < col.rows.size(); ++i) {
+                const cell& x = col.cells[i];
+                if (x.kind != cell_kind::formula)
+                    continue;
+                formula_value& v = sh.results[x.slot];
+                if (!calculated) {
+                    v = error_value(ixion::formula_error_t::general_error);
+                    continue;
+                }
+                try {
+                    const ixion::cell_access ca = doc.get_cell_access(ixion::abs_address_t(
+                        ixion::sheet_t(s), ixion::row_t(col.rows[i]) - 1, ixion::col_t(sh.column_numbers[k]) - 1));
+                    if (ca.get_type() != ixion::celltype_t::formula) {
+                        v = error_value(ixion::formula_error_t::invalid_value_type);  // left out above
+                        continue;
+                    }
+                    const ixion::formula_result r = ca.get_formula_result();
+                    switch (r.get_type()) {
+                    case ixion::formula_result::result_type::value:
+                        v = formula_value{formula_value::is_number, r.get_value(), {}};
+                        break;
+                    case ixion::formula_result::result_type::string: {
+                        const std::string& t = r.get_string();
+                        v = formula_value{formula_value::is_text, 0, QString::fromUtf8(t.data(), qsizetype(t.size()))};
+                        break;
+                    }
+                    case ixion::formula_result::result_type::error:
+                        v = error_value(r.get_error());
+                        break;
+                    case ixion::formula_result::result_type::matrix:
+                        v = error_value(ixion::formula_error_t::invalid_value_type);
+                        break;
+                    }
+                } catch (const std::exception&) {
+                    v = error_value(ixion::formula_error_t::general_error);
+                }
             }
-            case ixion::formula_result::result_type::error:
-                v = error_value(r.get_error());
-                break;
-            case ixion::formula_result::result_type::matrix:
-                v = error_value(ixion::formula_error_t::invalid_value_type);
-                break;
-            }
-        } catch (const std::exception&) {
-            v = error_value(ixion::formula_error_t::general_error);
         }
     }
 }
+
+}  // namespace workbook::detail
+
+namespace workbook {
 
 namespace {
 
@@ -236,4 +354,4 @@ QString move_formula(const QString& formula, int from_row, int from_column, int 
     return out;
 }
 
-}  // namespace workbook::detail
+}  // namespace workbook

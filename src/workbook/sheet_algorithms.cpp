@@ -101,6 +101,7 @@ cell_block sheet_book::copy_block(const cell_range& r) const
             cc.row_offset = int(*it) - r.top;
             cc.column_offset = c - r.left;
             cc.brush = x.brush;
+            cc.format = x.format < formats_.size() ? formats_[x.format] : cell_format{};
             if (x.kind == cell_kind::number)
                 cc.number = x.value;
             else if (x.kind != cell_kind::empty)
@@ -158,13 +159,15 @@ void sheet_book::paste_block(const cell_block& b, int row, int column)
             set_number(active_, r, c, *cc.number);
         } else if (cc.text.startsWith(QLatin1Char('='))) {
             set_text(active_, r, c,
-                     detail::move_formula(cc.text, b.source.top + cc.row_offset,
+                     move_formula(cc.text, b.source.top + cc.row_offset,
                                           b.source.left + cc.column_offset, r, c));
         } else if (!cc.text.isEmpty()) {
             set_literal_text(active_, r, c, cc.text);
         }
         if (cc.brush >= 0)
             set_brush(active_, r, c, cc.brush);
+        if (!(cc.format == cell_format{}))
+            set_format({r, c, r, c}, cc.format);
     }
 }
 
@@ -366,7 +369,7 @@ void sheet_book::from_book_data(const book_data& book)
     objects::workbook_update bracket(*this);
     sheets_.clear();
     formulas_->count = 0;
-    formulas_->dirty = true;
+    formulas_->restructure();
     for (const sheet_data& sd : book.sheets)
         sheets_.push_back(std::make_unique<sheet>(sd.name));
     if (sheets_.empty())

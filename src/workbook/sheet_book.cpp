@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +41,18 @@ void format_15(double v, char (&buf)[40])
 {
     if (v == 0)
         v = 0;  // no "-0"
-    std::snprintf(buf, sizeof buf, "%.15g", v);
+    const auto end = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::general, 15).ptr;
+    *end = '\0';
+}
+
+// The value as the grid reads back its 15 figures.
+double round_15(double v)
+{
+    char buf[40];
+    const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15).ptr;
+    double back = v;
+    std::from_chars(buf, end, back);
+    return back;
 }
 
 void merge(change_notice& into, const change_notice& n)
@@ -145,7 +157,6 @@ void sheet_book::notify(change_notice n)
 
 void sheet_book::cells_changed(int s, const cell_range& r)
 {
-    formulas_->dirty = true;
     change_notice n;
     n.sheet = s;
     n.cells = r;
@@ -158,7 +169,7 @@ void sheet_book::selection_changed() { notify({.selection = true}); }
 
 void sheet_book::sheets_changed()
 {
-    formulas_->dirty = true;
+    formulas_->restructure();
     notify({.sheets = true, .selection = true, .everything = true});
 }
 
@@ -308,6 +319,27 @@ QString sheet_book::number_text(double v) const
     return t;
 }
 
+QString sheet_book::number_text(double v, const cell_format& f) const
+{
+    QString t;
+    switch (f.style) {
+    case cell_format::general:
+        return number_text(v);
+    case cell_format::fixed:
+        t = QString::number(v, 'f', f.decimals);
+        break;
+    case cell_format::scientific:
+        t = QString::number(v, 'E', f.decimals);
+        break;
+    case cell_format::percent:
+        t = QString::number(v * 100, 'f', f.decimals) + QLatin1Char('%');
+        break;
+    }
+    if (decimal_point_ != QLatin1String("."))
+        t.replace(QLatin1Char('.'), decimal_point_);
+    return t;
+}
+
 QString sheet_book::typed_text(int s, int row, int column) const
 {
     const cell* c = find(s, row, column);
@@ -330,9 +362,13 @@ void sheet_book::ensure_calculated() const
     if (!formulas_->dirty)
         return;
     formulas_->dirty = false;
-    if (formulas_->count <= 0)
+    if (formulas_->count <= 0) {
+        formulas_->drop_engine();
+        formulas_->restructure();
+        formulas_->dirty = false;
         return;
-    calculate_formulas(sheets_);
+    }
+    calculate_formulas(sheets_, *formulas_);
 }
 
 QString sheet_book::display_text(int s, int row, int column) const
@@ -340,15 +376,16 @@ QString sheet_book::display_text(int s, int row, int column) const
     const cell* c = find(s, row, column);
     if (!c)
         return {};
+    const cell_format& f = c->format < formats_.size() ? formats_[c->format] : formats_[0];
     switch (c->kind) {
     case cell_kind::number:
-        return number_text(c->value);
+        return number_text(c->value, f);
     case cell_kind::text:
         return at(s).strings[c->slot];
     case cell_kind::formula: {
         ensure_calculated();
         const formula_value& v = at(s).results[c->slot];
-        return v.kind == formula_value::is_number ? number_text(v.number) : v.text;
+        return v.kind == formula_value::is_number ? number_text(v.number, f) : v.text;
     }
     case cell_kind::empty:
         break;
@@ -380,6 +417,7 @@ void sheet_book::put(int s, int row, int column, const cell& c, const QString* t
     const int before = sh.formulas;
     sh.put(row, column, c, text);
     formulas_->count += sh.formulas - before;
+    formulas_->changed(s, row, column);
     cells_changed(s, {row, column, row, column});
 }
 
@@ -389,8 +427,7 @@ void sheet_book::set_text(int s, int row, int column, const QString& text)
         clear_cell(s, row, column);
         return;
     }
-    cell c;
-    c.brush = std::int8_t(brush(s, row, column));
+    cell c = styled(s, row, column);
     if (text.startsWith(QLatin1Char('=')) && text.size() > 1) {
         c.kind = cell_kind::formula;
         put(s, row, column, c, &text);
@@ -412,8 +449,7 @@ void sheet_book::set_literal_text(int s, int row, int column, const QString& tex
         clear_cell(s, row, column);
         return;
     }
-    cell c;
-    c.brush = std::int8_t(brush(s, row, column));
+    cell c = styled(s, row, column);
     c.kind = cell_kind::text;
     put(s, row, column, c, &text);
 }
@@ -424,8 +460,7 @@ void sheet_book::set_number(int s, int row, int column, double value)
         set_literal_text(s, row, column, QString::number(value));
         return;
     }
-    cell c;
-    c.brush = std::int8_t(brush(s, row, column));
+    cell c = styled(s, row, column);
     c.kind = cell_kind::number;
     c.value = value;
     put(s, row, column, c, nullptr);
@@ -438,6 +473,7 @@ void sheet_book::clear_cell(int s, int row, int column)
         return;
     cell c;
     c.brush = old->brush;
+    c.format = old->format;
     put(s, row, column, c, nullptr);
 }
 
@@ -448,12 +484,71 @@ void sheet_book::set_brush(int s, int row, int column, int palette_index)
     if (s < 0 || s >= sheet_count() || !valid_address(row, column))
         return;
     sheet& sh = at(s);
-    if (sh.set_brush(row, column, std::int8_t(palette_index))) {
+    const cell* old = sh.find(row, column);
+    if (sh.set_style(row, column, std::int8_t(palette_index), old ? old->format : 0)) {
         change_notice n;
         n.sheet = s;
         n.cells = cell_range{row, column, row, column};
         notify(n);
     }
+}
+
+sheet_book::cell sheet_book::styled(int s, int row, int column) const
+{
+    cell c;
+    if (const cell* old = find(s, row, column)) {
+        c.brush = old->brush;
+        c.format = old->format;
+    }
+    return c;
+}
+
+std::uint16_t sheet_book::format_id(const cell_format& f)
+{
+    const auto it = std::find(formats_.begin(), formats_.end(), f);
+    if (it != formats_.end())
+        return std::uint16_t(it - formats_.begin());
+    if (formats_.size() >= 0xFFFF)
+        return 0;
+    formats_.push_back(f);
+    return std::uint16_t(formats_.size() - 1);
+}
+
+cell_format sheet_book::format(int s, int row, int column) const
+{
+    const cell* c = find(s, row, column);
+    return c && c->format < formats_.size() ? formats_[c->format] : cell_format{};
+}
+
+void sheet_book::set_format(const cell_range& r, const cell_format& wanted)
+{
+    cell_format f = wanted;
+    f.decimals = std::min<std::uint8_t>(f.decimals, 15);
+    if (f.style > cell_format::percent)
+        f.style = cell_format::general;
+    if (f.font_colour < -1 || f.font_colour >= palette_size)
+        f.font_colour = -1;
+    const std::uint16_t id = format_id(f);
+    sheet& sh = at(active_);
+    const cell_range n{std::max(1, r.top), std::max(1, r.left), std::min(max_rows, r.bottom), std::min(max_columns, r.right)};
+    if (n.top > n.bottom || n.left > n.right)
+        return;
+    if (static_cast<long long>(n.height()) * n.width() <= format_fill_limit) {
+        for (int c = n.left; c <= n.right; ++c)
+            for (int row = n.top; row <= n.bottom; ++row) {
+                const cell* old = sh.find(row, c);
+                sh.set_style(row, c, old ? old->brush : std::int8_t(-1), id);
+            }
+    } else {
+        std::vector<std::pair<int, int>> used;
+        sh.for_each([&](int row, int c) {
+            if (n.contains(row, c))
+                used.emplace_back(row, c);
+        });
+        for (const auto& [row, c] : used)
+            sh.set_style(row, c, sh.find(row, c)->brush, id);
+    }
+    notify({.sheet = active_, .cells = n});
 }
 
 int sheet_book::last_row(int s) const { return s >= 0 && s < sheet_count() ? at(s).last_row() : 0; }
@@ -468,7 +563,7 @@ void sheet_book::for_each_cell(int s, const std::function<void(int, int)>& visit
 
 void sheet_book::recalculate()
 {
-    formulas_->dirty = true;
+    formulas_->restructure();
     ensure_calculated();
     notify({.everything = true});
 }
@@ -542,9 +637,7 @@ void sheet_book::write_cell_number(const QString& sheet, int row, int column, lo
         return;
     }
     // The grid reads back the 15 figures written.
-    char buf[40];
-    format_15(v, buf);
-    set_number(active_, row, column, std::strtod(buf, nullptr));
+    set_number(active_, row, column, round_15(v));
 }
 
 void sheet_book::write_cell_formula(const QString& sheet, int row, int column, const QString& formula)
@@ -596,7 +689,7 @@ void sheet_book::clear_sheet()
     sheet& sh = at(active_);
     formulas_->count -= sh.formulas;
     sh.clear_from_row(1);
-    formulas_->dirty = true;
+    formulas_->restructure();
     notify({.sheet = active_, .everything = true});
 }
 
@@ -608,7 +701,7 @@ void sheet_book::clear_sheet_starting_at_line(int row)
     const int before = sh.formulas;
     sh.clear_from_row(std::max(row, 1));
     formulas_->count += sh.formulas - before;
-    formulas_->dirty = true;
+    formulas_->restructure();
     notify({.sheet = active_, .everything = true});
 }
 

@@ -57,6 +57,14 @@ struct change_notice {
 
 enum class cell_kind : std::uint8_t { empty, number, text, formula };
 
+// How a cell shows a number, set by the format-cells dialog.
+struct cell_format {
+    enum style_t : std::uint8_t { general, fixed, scientific, percent } style = general;
+    std::uint8_t decimals = 2;     // for fixed, scientific and percent; at most 15
+    std::int8_t font_colour = -1;  // palette index of the text colour, -1 for automatic
+    friend bool operator==(const cell_format&, const cell_format&) = default;
+};
+
 // A formula's calculated result.
 struct formula_value {
     enum kind_t : std::uint8_t { is_number, is_text, is_error } kind = is_number;
@@ -70,6 +78,7 @@ struct copied_cell {
     QString text;  // as typed; empty for a number
     std::optional<double> number;
     int brush = -1;
+    cell_format format;
 };
 
 // A block of cells as copied from a sheet: its origin and the non-empty cells.
@@ -141,8 +150,14 @@ public:
     // Palette index of the cell's brush, -1 for none.
     int brush(int sheet, int row, int column) const;
     void set_brush(int sheet, int row, int column, int palette_index);
+    cell_format format(int sheet, int row, int column) const;
+    // Formats the cells of a range of the active sheet. Empty cells get the format too
+    // when the range has at most format_fill_limit cells (a whole column does not fill
+    // the sheet with empty cells).
+    void set_format(const cell_range& r, const cell_format& f);
+    static constexpr long long format_fill_limit = 65536;
     // Last used row and column of a sheet (0, 0 when it is empty); cells with only a
-    // brush count.
+    // brush or a format count.
     int last_row(int sheet) const;
     int last_column(int sheet) const;
     std::size_t cell_count(int sheet) const;
@@ -246,6 +261,8 @@ public:
 
     // Number text in the user's form, 15 significant figures.
     QString number_text(double v) const;
+    // Number text by a cell format.
+    QString number_text(double v, const cell_format& f) const;
 
 private:
     using cell = detail::cell;
@@ -269,7 +286,11 @@ private:
 
     std::vector<std::unique_ptr<sheet>> sheets_;
     int active_ = 0;
+    std::uint16_t format_id(const cell_format& f);
+    cell styled(int s, int row, int column) const;
+
     std::array<basics::colour_value, palette_size> palette_{};
+    std::vector<cell_format> formats_{cell_format{}};  // by id; 0 is the default
     int first_false_index_ = 10, last_false_index_ = 50;
     float false_lower_ = 0, false_upper_ = 1;
     QString decimal_point_;
@@ -281,6 +302,10 @@ private:
     std::optional<change_notice> pending_;
     mutable std::unique_ptr<formula_cache> formulas_;
 };
+
+// The formula text (with "=") as it reads when moved from one cell to another: relative
+// A1 references follow the move; one moved off the sheet becomes #REF!.
+QString move_formula(const QString& formula, int from_row, int from_column, int to_row, int to_column);
 
 // The standard 56 palette colours before the false colours are set.
 std::array<basics::colour_value, palette_size> standard_palette();

@@ -2,10 +2,13 @@
 // streams.
 //
 // Stream form, little-endian:
-//   "TWBK", u16 version (1), 56 × u32 palette colours, u32 sheet count (at least 1),
+//   "TWBK", u16 version (1), 56 × u32 palette colours, u16 format count (at least 1)
+//   and per format u8 style (0-3), u8 decimals (0-15), i8 text colour (-1-55),
+//   u32 sheet count (at least 1),
 //   u32 active sheet; per sheet: text name, i32 active row, i32 active column,
 //   i32 × 4 selection (top, left, bottom, right), u32 cell count; per cell: u32 row,
-//   u16 column, u8 kind (0 brush only, 1 number, 2 text, 3 formula), i8 brush, then
+//   u16 column, u8 kind (0 style only, 1 number, 2 text, 3 formula), i8 brush,
+//   u16 format (index into the formats), then
 //   f64 for a number or a text for a text or formula.
 //   text: u32 byte count, UTF-8 bytes.
 // Every count is checked against the bytes left before anything is made from it.
@@ -27,7 +30,7 @@ namespace {
 constexpr char magic[] = "TWBK";
 constexpr std::uint16_t stream_version = 1;
 constexpr qsizetype min_sheet_bytes = 4 + 6 * 4 + 4;
-constexpr qsizetype min_cell_bytes = 4 + 2 + 1 + 1;
+constexpr qsizetype min_cell_bytes = 4 + 2 + 1 + 1 + 2;
 
 void write_text(basics::byte_writer& w, const QString& t)
 {
@@ -61,6 +64,12 @@ QByteArray sheet_book::stream_form() const
     w.u16(stream_version);
     for (basics::colour_value c : palette_)
         w.u32(c);
+    w.u16(std::uint16_t(formats_.size()));
+    for (const cell_format& f : formats_) {
+        w.u8(f.style);
+        w.u8(f.decimals);
+        w.i8(f.font_colour);
+    }
     w.u32(std::uint32_t(sheet_count()));
     w.u32(std::uint32_t(active_));
     for (const auto& sp : sheets_) {
@@ -81,6 +90,7 @@ QByteArray sheet_book::stream_form() const
                 w.u16(std::uint16_t(sh.column_numbers[k]));
                 w.u8(std::uint8_t(x.kind));
                 w.i8(x.brush);
+                w.u16(x.format);
                 if (x.kind == cell_kind::number)
                     w.f64(x.value);
                 else if (x.kind != cell_kind::empty)
@@ -100,6 +110,20 @@ void sheet_book::load_checked_stream(basics::byte_reader& r)
         throw bad_stream("unknown stream version " + std::to_string(version));
     for (basics::colour_value& c : palette_)
         c = r.u32() & 0xFFFFFFu;
+    const std::uint16_t formats = r.u16();
+    if (formats == 0)
+        throw bad_stream("no formats");
+    formats_.clear();
+    for (std::uint16_t i = 0; i < formats; ++i) {
+        cell_format f;
+        const std::uint8_t style = r.u8();
+        f.decimals = r.u8();
+        f.font_colour = r.i8();
+        if (style > cell_format::percent || f.decimals > 15 || f.font_colour < -1 || f.font_colour >= palette_size)
+            throw bad_stream("damaged cell format");
+        f.style = cell_format::style_t(style);
+        formats_.push_back(f);
+    }
     const std::uint32_t sheets = r.u32();
     const std::uint32_t active = r.u32();
     if (sheets == 0 || qsizetype(sheets) > r.remaining() / min_sheet_bytes)
@@ -131,9 +155,12 @@ void sheet_book::load_checked_stream(basics::byte_reader& r)
             const int cc = r.u16();
             const std::uint8_t kind = r.u8();
             const std::int8_t b = r.i8();
+            const std::uint16_t format = r.u16();
+            if (format >= formats_.size())
+                throw bad_stream("cell format out of range");
             if (cr < 1 || cr > std::uint32_t(max_rows) || cc < 1 || cc > max_columns)
                 throw bad_stream("cell outside the sheet");
-            if (b < -1 || b >= palette_size || kind > 3 || (kind == 0 && b < 0))
+            if (b < -1 || b >= palette_size || kind > 3 || (kind == 0 && b < 0 && format == 0))
                 throw bad_stream("damaged cell");
             const int s_index = int(s);
             switch (kind) {
@@ -160,7 +187,7 @@ void sheet_book::load_checked_stream(basics::byte_reader& r)
                 break;
             }
             }
-            set_brush(s_index, int(cr), cc, b);
+            sh.set_style(int(cr), cc, b, format);
         }
     }
     active_ = int(active);
@@ -186,8 +213,9 @@ bool sheet_book::load_stream_form(const QByteArray& bytes, QString& error)
     sheets_.swap(fresh.sheets_);
     active_ = fresh.active_;
     palette_ = fresh.palette_;
+    formats_ = fresh.formats_;
     formulas_->count = fresh.formulas_->count;
-    formulas_->dirty = true;
+    formulas_->restructure();
     notify({.sheets = true, .palette = true, .selection = true, .everything = true});
     end_update();
     return true;

@@ -7,6 +7,8 @@
 #include "workbook/sheet_book.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -18,6 +20,8 @@ struct cell {
     std::uint32_t slot = 0;   // text or formula: index into the sheet's strings
     cell_kind kind = cell_kind::empty;
     std::int8_t brush = -1;   // palette index, -1 for none
+    std::uint16_t format = 0; // index into the book's formats, 0 for the default
+    bool styled() const { return brush >= 0 || format != 0; }
 };
 static_assert(sizeof(cell) == 16);
 
@@ -106,7 +110,7 @@ struct sheet {
     // is removed.
     void put(int row_, int c, cell v, const QString* text)
     {
-        const bool remove = v.kind == cell_kind::empty && v.brush < 0;
+        const bool remove = v.kind == cell_kind::empty && !v.styled();
         if (remove && !find_column(c))
             return;
         column& col = column_for(c);
@@ -136,19 +140,22 @@ struct sheet {
         }
     }
 
-    // True when the brush changed.
-    bool set_brush(int row_, int c, std::int8_t b)
+    // True when brush or format changed.
+    bool set_style(int row_, int c, std::int8_t b, std::uint16_t f)
     {
         const cell* old = find(row_, c);
-        if (old ? old->brush == b : b < 0)
+        if (old ? old->brush == b && old->format == f : b < 0 && f == 0)
             return false;
-        cell v = old ? *old : cell{};
-        if (old && (old->kind == cell_kind::text || old->kind == cell_kind::formula)) {
-            // Same slot, same text: change the brush in place.
-            const_cast<cell*>(old)->brush = b;
+        if (old && old->kind != cell_kind::empty) {
+            // Same content: change the style in place.
+            cell* x = const_cast<cell*>(old);
+            x->brush = b;
+            x->format = f;
             return true;
         }
+        cell v;
         v.brush = b;
+        v.format = f;
         put(row_, c, v, nullptr);
         return true;
     }
@@ -231,16 +238,47 @@ struct sheet {
     }
 };
 
+struct formula_engine;
+
+// The formula engine's copy of the book. Single cell changes are queued and handed to it
+// before the next calculation, which then recalculates only what depends on them; a
+// change of the sheets (or too many queued changes) rebuilds the copy.
 struct formula_cache {
+    formula_cache();
+    ~formula_cache();
+
     bool dirty = true;
     int count = 0;  // formula cells in the whole book
+    bool rebuild = true;
+    std::vector<std::array<int, 3>> pending;  // sheet, row, column
+    std::unique_ptr<formula_engine> engine;
+    double area = 0;  // cells the engine's formulas span
+    bool whole_lines = false;  // some formula refers to whole columns or rows
+
+    void changed(int s, int row, int column)
+    {
+        dirty = true;
+        if (!engine || rebuild)
+            return;
+        if (pending.size() >= 100000) {
+            rebuild = true;
+            pending.clear();
+            return;
+        }
+        pending.push_back({s, row, column});
+    }
+    // Frees the engine's copy (no formulas left).
+    void drop_engine();
+    void restructure()
+    {
+        dirty = true;
+        rebuild = true;
+        pending.clear();
+    }
 };
 
-// Calculates every formula of the book through the formula engine and stores the
-// results in the sheets' result slots.
-void calculate_formulas(const std::vector<std::unique_ptr<sheet>>& sheets);
-// The formula text (with "=") as it reads when moved from one cell to another: relative
-// A1 references follow the move; one moved off the sheet becomes #REF!.
-QString move_formula(const QString& formula, int from_row, int from_column, int to_row, int to_column);
+// Brings the engine's copy up to date, calculates, and stores every formula's result in
+// its sheet's result slot.
+void calculate_formulas(const std::vector<std::unique_ptr<sheet>>& sheets, formula_cache& cache);
 
 }  // namespace workbook::detail
