@@ -298,7 +298,7 @@ private slots:
         QVERIFY(!workbook::block_from_bytes(QByteArray("garbage")));
         workbook::cell_block b;
         b.source = {1, 1, 2, 2};
-        b.cells.push_back({1, 1, QStringLiteral("t"), std::nullopt, -1});
+        b.cells.push_back({1, 1, QStringLiteral("t"), std::nullopt, -1, {}});
         QByteArray bytes = workbook::block_bytes(b);
         QVERIFY(workbook::block_from_bytes(bytes));
         QVERIFY(!workbook::block_from_bytes(bytes.left(bytes.size() - 3)));
