@@ -191,7 +191,7 @@ int run(const QStringList& arguments)
 
 const command& plot_command()
 {
-    static const command c{QStringLiteral("plot"), QStringLiteral("draw a spectrum file into a picture"), usage_text,
+    static const command c{QStringLiteral("plot"), QStringLiteral("draw a spectrum file or optical constants into a picture"), usage_text,
                            &run};
     return c;
 }
