@@ -209,6 +209,9 @@ int main(int argc, char** argv)
         settle();
         shot(w, "8_output_spectrum");
     }
+    // The figure's x axis is in eV, as the user tells through the Range menu.
+    constexpr std::uint8_t electron_volt = 2;
+    f.output_field->spectral_unit = electron_volt;
     QTest::mouseClick(f.Button4, Qt::LeftButton);  // Data to field 1
 
     // The orange curve the same way, into "Field 2".
@@ -220,15 +223,18 @@ int main(int argc, char** argv)
     QTest::mouseClick(f.Image1, Qt::LeftButton, {}, on_orange);
     scan_along(f.Image1, points.orange);
     QTest::mouseClick(f.Button2, Qt::LeftButton);  // Process
+    QTest::mouseClick(f.Button3, Qt::LeftButton);  // Show
+    f.output_field->spectral_unit = electron_volt;
     QTest::mouseClick(f.Button6, Qt::LeftButton);  // Data to field 2
     settle();
     shot(&f, "9_second_curve_processed");
 
-    // "Import as dielectric func." on 1.2 .. 3.8 in the unit of the fields, then "Optical constants".
+    // "Import as dielectric func." on 1.2 .. 3.8 eV, then "Optical constants".
     QTimer::singleShot(400, [&] {
         auto* d = qobject_cast<spectra::Trange_dialog*>(QApplication::activeModalWidget());
         if (!d)
             return;
+        d->Unit_editor->setCurrentText(QStringLiteral("eV"));
         d->Minimum_editor->setText(QStringLiteral("1.2"));
         d->maximum_editor->setText(QStringLiteral("3.8"));
         d->no_points_editor->setText(QStringLiteral("200"));
