@@ -520,24 +520,57 @@ cell_format sheet_book::format(int s, int row, int column) const
     return c && c->format < formats_.size() ? formats_[c->format] : cell_format{};
 }
 
-void sheet_book::set_format(const cell_range& r, const cell_format& wanted)
+namespace {
+
+cell_format checked(cell_format f)
 {
-    cell_format f = wanted;
     f.decimals = std::min<std::uint8_t>(f.decimals, 15);
     if (f.style > cell_format::percent)
         f.style = cell_format::general;
     if (f.font_colour < -1 || f.font_colour >= palette_size)
         f.font_colour = -1;
-    const std::uint16_t id = format_id(f);
+    return f;
+}
+
+}  // namespace
+
+void sheet_book::set_format(const cell_range& r, const cell_format& wanted)
+{
+    const cell_format f = checked(wanted);
+    restyle(r, [&](const cell_format&) { return f; });
+}
+
+void sheet_book::set_number_format(const cell_range& r, cell_format::style_t style, int decimals)
+{
+    restyle(r, [&](const cell_format& old) {
+        cell_format f = old;
+        f.style = style;
+        f.decimals = std::uint8_t(std::clamp(decimals, 0, 15));
+        return checked(f);
+    });
+}
+
+void sheet_book::restyle(const cell_range& r, const std::function<cell_format(const cell_format&)>& change)
+{
     sheet& sh = at(active_);
     const cell_range n{std::max(1, r.top), std::max(1, r.left), std::min(max_rows, r.bottom), std::min(max_columns, r.right)};
     if (n.top > n.bottom || n.left > n.right)
         return;
+    // Few distinct formats meet in one range: each old one is changed once.
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> done;
+    auto new_id = [&](std::uint16_t old) {
+        for (const auto& [from, to] : done)
+            if (from == old)
+                return to;
+        const std::uint16_t id = format_id(change(old < formats_.size() ? formats_[old] : formats_[0]));
+        done.emplace_back(old, id);
+        return id;
+    };
     if (static_cast<long long>(n.height()) * n.width() <= format_fill_limit) {
         for (int c = n.left; c <= n.right; ++c)
             for (int row = n.top; row <= n.bottom; ++row) {
                 const cell* old = sh.find(row, c);
-                sh.set_style(row, c, old ? old->brush : std::int8_t(-1), id);
+                sh.set_style(row, c, old ? old->brush : std::int8_t(-1), new_id(old ? old->format : 0));
             }
     } else {
         std::vector<std::pair<int, int>> used;
@@ -545,8 +578,10 @@ void sheet_book::set_format(const cell_range& r, const cell_format& wanted)
             if (n.contains(row, c))
                 used.emplace_back(row, c);
         });
-        for (const auto& [row, c] : used)
-            sh.set_style(row, c, sh.find(row, c)->brush, id);
+        for (const auto& [row, c] : used) {
+            const cell* old = sh.find(row, c);
+            sh.set_style(row, c, old->brush, new_id(old->format));
+        }
     }
     notify({.sheet = active_, .cells = n});
 }

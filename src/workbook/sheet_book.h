@@ -156,6 +156,8 @@ public:
     // the sheet with empty cells).
     void set_format(const cell_range& r, const cell_format& f);
     static constexpr long long format_fill_limit = 65536;
+    // Sets how numbers of the range show and keeps each cell's text colour.
+    void set_number_format(const cell_range& r, cell_format::style_t style, int decimals);
     // Last used row and column of a sheet (0, 0 when it is empty); cells with only a
     // brush or a format count.
     int last_row(int sheet) const;
@@ -287,6 +289,7 @@ private:
     std::vector<std::unique_ptr<sheet>> sheets_;
     int active_ = 0;
     std::uint16_t format_id(const cell_format& f);
+    void restyle(const cell_range& r, const std::function<cell_format(const cell_format&)>& change);
     cell styled(int s, int row, int column) const;
 
     std::array<basics::colour_value, palette_size> palette_{};

@@ -396,19 +396,38 @@ private slots:
         QCOMPARE(model.data(model.index(1, 0), Qt::DisplayRole).toString(), QStringLiteral("0.50"));
         QCOMPARE(book().brush(0, 2, 1), 20);
         QVERIFY(model.data(model.index(1, 0), Qt::BackgroundRole).isValid());
-        // The cell itself keeps its full value.
-        QCOMPARE(book().read_cell_text(QStringLiteral("Sheet1"), 1, 1), QStringLiteral("3.14159"));
+        // The format is the book's: objects read the displayed text, the cell keeps its value.
+        QCOMPARE(book().format(0, 2, 1).style, workbook::cell_format::fixed);
+        QCOMPARE(book().read_cell_text(QStringLiteral("Sheet1"), 1, 1), QStringLiteral("3.14"));
+        QCOMPARE(double(book().read_cell_number(QStringLiteral("Sheet1"), 1, 1)), 3.14159);
+        QCOMPARE(book().typed_text(0, 1, 1), QStringLiteral("3.14159"));
+        // The next dialog starts from the active cell's format; a text colour set there stays.
+        workbook::cell_format red = book().format(0, 1, 1);
+        red.font_colour = 3;
+        book().set_format({1, 1, 1, 1}, red);
         // A number format alone keeps the colours.
         book().set_brush(0, 1, 1, 30);
         script->expect_dialog([](ui::modal_dialog_model& m) {
             auto& f = dynamic_cast<workbook::format_cells_model&>(m);
+            const bool started_from_cell = f.format == workbook::number_format::fixed && f.decimals == 2;
             f.format = workbook::number_format::scientific;
-            return f.palette_index == -1 && !f.clear_colour;
+            return started_from_cell && f.palette_index == -1 && !f.clear_colour;
         });
         window->Format1->trigger();
+        check_script();
         QCOMPARE(book().brush(0, 1, 1), 30);
         QCOMPARE(book().brush(0, 2, 1), 20);
         QCOMPARE(model.data(model.index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("3.14E+00"));
+        QCOMPARE(book().read_cell_text(QStringLiteral("Sheet1"), 2, 1), QStringLiteral("5.00E-01"));
+        QCOMPARE(book().format(0, 1, 1).font_colour, 3);
+        QCOMPARE(book().format(0, 2, 1).font_colour, -1);
+        QCOMPARE(model.data(model.index(0, 0), Qt::ForegroundRole).value<QBrush>().color(),
+                 QColor(book().palette_colour(3) & 0xFF, (book().palette_colour(3) >> 8) & 0xFF,
+                        (book().palette_colour(3) >> 16) & 0xFF));
+        // The formats travel with the book's copy form.
+        const workbook::cell_block block = book().copy_block({1, 1, 2, 1});
+        book().paste_block(block, 1, 3);
+        QCOMPARE(model.data(model.index(1, 2), Qt::DisplayRole).toString(), QStringLiteral("5.00E-01"));
         // Clearing the sheet clears its formats too.
         window->thissheet1->trigger();
         put(1, 1, QStringLiteral("2"));

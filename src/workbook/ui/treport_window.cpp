@@ -357,8 +357,7 @@ void Treport_window::Open1Click()
         return;
     ui::busy_cursor busy;
     if (choice->filter_index == 6) {
-        if (book_->load_binary_dump(choice->file_name))
-            model_->clear_formats(-1);
+        book_->load_binary_dump(choice->file_name);
         return;
     }
     const read_result r = open_workbook_file(choice->filter_index, choice->file_name, book_->historic_component());
@@ -366,7 +365,6 @@ void Treport_window::Open1Click()
         ui::show_message(r.message);
         return;
     }
-    model_->clear_formats(-1);
     book_->from_book_data(*r.book);
 }
 
@@ -430,17 +428,9 @@ void Treport_window::Paster1Click()
 
 // ---- Clear, main view, format ----
 
-void Treport_window::thissheet1Click()
-{
-    model_->clear_formats(book_->active_sheet());
-    book_->clear_sheet();
-}
+void Treport_window::thissheet1Click() { book_->clear_sheet(); }
 
-void Treport_window::wholeworkbook1Click()
-{
-    model_->clear_formats(-1);
-    book_->clear_workbook();
-}
+void Treport_window::wholeworkbook1Click() { book_->clear_workbook(); }
 
 void Treport_window::est1Click()
 {
@@ -451,16 +441,21 @@ void Treport_window::est1Click()
 void Treport_window::Format1Click()
 {
     const cell_range sel = book_->selection();
-    // The fill starts as "unchanged": a number format alone leaves the colours alone.
-    format_cells_model m;
-    if (!ui::services().run_dialog(m))
-        return;
     const int s = book_->active_sheet();
-    model_->set_number_format(s, sel, m.format, m.decimals);
-    if (m.palette_index < 0 && !m.clear_colour)
+    // The dialog starts from the active cell's number format; the fill starts as
+    // "unchanged", so that a number format alone leaves the colours alone.
+    const cell_format current = book_->format(s, book_->active_row(), book_->active_column());
+    format_cells_model m;
+    m.format = number_format(current.style);
+    m.decimals = current.decimals;
+    if (!ui::services().run_dialog(m))
         return;
     ui::busy_cursor busy;
     objects::workbook_update bracket(*book_);
+    book_->set_number_format(sel, cell_format::style_t(std::clamp(int(m.format), 0, int(cell_format::percent))),
+                             m.decimals);
+    if (m.palette_index < 0 && !m.clear_colour)
+        return;
     // Colour the used part; whole columns need no million brushes.
     const cell_range u = used_part(sel);
     for (int r = u.top; r <= u.bottom; ++r)
