@@ -536,23 +536,24 @@ cell_format checked(cell_format f)
 
 void sheet_book::set_format(const cell_range& r, const cell_format& wanted)
 {
-    const cell_format f = checked(wanted);
-    restyle(r, [&](const cell_format&) { return f; });
+    restyle(active_, r, [&](const cell_format&) { return wanted; });
 }
 
 void sheet_book::set_number_format(const cell_range& r, cell_format::style_t style, int decimals)
 {
-    restyle(r, [&](const cell_format& old) {
+    restyle(active_, r, [&](const cell_format& old) {
         cell_format f = old;
         f.style = style;
         f.decimals = std::uint8_t(std::clamp(decimals, 0, 15));
-        return checked(f);
+        return f;
     });
 }
 
-void sheet_book::restyle(const cell_range& r, const std::function<cell_format(const cell_format&)>& change)
+void sheet_book::restyle(int s, const cell_range& r, const std::function<cell_format(const cell_format&)>& change)
 {
-    sheet& sh = at(active_);
+    if (s < 0 || s >= sheet_count())
+        return;
+    sheet& sh = at(s);
     const cell_range n{std::max(1, r.top), std::max(1, r.left), std::min(max_rows, r.bottom), std::min(max_columns, r.right)};
     if (n.top > n.bottom || n.left > n.right)
         return;
@@ -562,7 +563,7 @@ void sheet_book::restyle(const cell_range& r, const std::function<cell_format(co
         for (const auto& [from, to] : done)
             if (from == old)
                 return to;
-        const std::uint16_t id = format_id(change(old < formats_.size() ? formats_[old] : formats_[0]));
+        const std::uint16_t id = format_id(checked(change(old < formats_.size() ? formats_[old] : formats_[0])));
         done.emplace_back(old, id);
         return id;
     };
@@ -583,7 +584,28 @@ void sheet_book::restyle(const cell_range& r, const std::function<cell_format(co
             sh.set_style(row, c, old->brush, new_id(old->format));
         }
     }
-    notify({.sheet = active_, .cells = n});
+    notify({.sheet = s, .cells = n});
+}
+
+int sheet_book::palette_index_of(basics::colour_value c) const
+{
+    int best = 0;
+    long long best_distance = -1;
+    for (int i = 0; i < palette_size; ++i) {
+        const basics::colour_value p = palette_[std::size_t(i)];
+        long long d = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const int x = int((p >> shift) & 0xFF) - int((c >> shift) & 0xFF);
+            d += x * x;
+        }
+        if (best_distance < 0 || d < best_distance) {
+            best = i;
+            best_distance = d;
+        }
+        if (d == 0)
+            break;
+    }
+    return best;
 }
 
 int sheet_book::last_row(int s) const { return s >= 0 && s < sheet_count() ? at(s).last_row() : 0; }
