@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -282,6 +283,44 @@ private slots:
         book().set_active_cell(30, 1);
         objects::workbook()->paste_to_cell(QStringLiteral("Sheet1"));
         QCOMPARE(shown(31, 1), QStringLiteral("4"));
+    }
+
+    void copy_paste_and_delete_keys_run_the_windows_commands()
+    {
+        put(1, 1, QStringLiteral("x"));
+        put(1, 2, QStringLiteral("1.5"));
+        put(2, 2, QStringLiteral("=B1*2"));
+        book().set_brush(0, 2, 2, 12);
+        book().set_selection({1, 1, 2, 2});
+        window->show();
+        window->spreadsheet->setFocus();
+        // The whole selection, not the view's current cell alone.
+        QTest::keyClick(window->spreadsheet, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("x\t1.5\r\n\t3\r\n"));
+        // Our own copy comes back with its formula moved.
+        book().set_active_cell(5, 3);
+        QTest::keyClick(window->spreadsheet, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(book().typed_text(0, 6, 4), QStringLiteral("=D5*2"));
+        QCOMPARE(shown(6, 4), QStringLiteral("3"));
+        QCOMPARE(book().brush(0, 6, 4), 12);
+        // Delete empties the selected cells in one bulk update; fills stay.
+        book().set_selection({5, 3, 6, 4});
+        QSignalSpy repaints(&window->table_model(), &QAbstractItemModel::dataChanged);
+        QSignalSpy resets(&window->table_model(), &QAbstractItemModel::modelReset);
+        QTest::keyClick(window->spreadsheet, Qt::Key_Delete);
+        QCOMPARE(repaints.count() + resets.count(), 1);
+        for (int r = 5; r <= 6; ++r)
+            for (int c = 3; c <= 4; ++c)
+                QCOMPARE(book().kind(0, r, c), workbook::cell_kind::empty);
+        QCOMPARE(book().brush(0, 6, 4), 12);
+        QCOMPARE(book().typed_text(0, 1, 2), QStringLiteral("1.5"));
+        // Delete while editing a cell stays with the editor.
+        book().set_active_cell(1, 1);
+        window->spreadsheet->edit(window->table_model().index(0, 0));
+        auto* editor = window->spreadsheet->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QCOMPARE(book().typed_text(0, 1, 1), QStringLiteral("x"));
     }
 
     void whole_column_copy_takes_the_used_rows_only()

@@ -311,8 +311,50 @@ void Treport_window::show_window()
     raise();
 }
 
+bool Treport_window::grid_key(QKeyEvent* e)
+{
+    // The window's own copy and paste, not the view's single-cell text copy.
+    if (e->matches(QKeySequence::Copy)) {
+        toclipboard1Click();
+        return true;
+    }
+    if (e->matches(QKeySequence::Paste)) {
+        Paster1Click();
+        return true;
+    }
+    if (e->key() == Qt::Key_Delete && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        clear_selected_cells();
+        return true;
+    }
+    return false;
+}
+
+void Treport_window::clear_selected_cells()
+{
+    const int s = book_->active_sheet();
+    const cell_range u = used_part(book_->selection());
+    ui::busy_cursor busy;
+    objects::workbook_update bracket(*book_);
+    // Contents go; fills and formats stay, as office suites do on Delete.
+    for (int r = u.top; r <= u.bottom; ++r)
+        for (int c = u.left; c <= u.right; ++c)
+            book_->clear_cell(s, r, c);
+}
+
 bool Treport_window::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == spreadsheet && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        const bool ours = e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Paste) ||
+                          (e->key() == Qt::Key_Delete && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier);
+        if (ours && event->type() == QEvent::ShortcutOverride) {
+            // Taken here before any shortcut of the window sees it.
+            event->accept();
+            return true;
+        }
+        if (ours)
+            return grid_key(e);
+    }
     if (event->type() == QEvent::KeyRelease) {
         auto* e = static_cast<QKeyEvent*>(event);
         if (watched == spreadsheet) {
