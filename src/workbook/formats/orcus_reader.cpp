@@ -381,6 +381,18 @@ private:
     std::optional<double> value_;
 };
 
+// Column widths, row heights and merged ranges are not the grid's business; liborcus 0.17
+// still needs somewhere to put them, as its OpenDocument reader calls this without
+// checking for none (a LibreOffice file crashed it).
+class ignored_sheet_properties final : public iface::import_sheet_properties {
+public:
+    void set_column_width(col_t, double, orcus::length_unit_t) override {}
+    void set_column_hidden(col_t, bool) override {}
+    void set_row_height(row_t, double, orcus::length_unit_t) override {}
+    void set_row_hidden(row_t, bool) override {}
+    void set_merge_cell_range(const orcus::spreadsheet::range_t&) override {}
+};
+
 class sheet_sink final : public iface::import_sheet {
 public:
     sheet_sink(book_data& book, std::size_t index, const string_table& strings, std::size_t* cell_count,
@@ -388,6 +400,7 @@ public:
         : book_(book), index_(index), strings_(strings), formula_(*this), cell_count_(cell_count), shared_(shared) {}
 
     iface::import_formula* get_formula() override { return &formula_; }
+    iface::import_sheet_properties* get_sheet_properties() override { return &properties_; }
 
     void set_auto(row_t row, col_t col, std::string_view s) override
     {
@@ -544,6 +557,7 @@ private:
     std::size_t index_;
     const string_table& strings_;
     formula_sink formula_;
+    ignored_sheet_properties properties_;
     std::size_t* cell_count_;
     shared_formulas* shared_;
     struct styled_range {
