@@ -335,6 +335,13 @@ book_data sheet_book::to_book_data() const
                 cd.row = int(col.rows[i]);
                 cd.column = int(sh.column_numbers[k]);
                 cd.brush = x.brush;
+                if (x.brush >= 0 && x.brush < palette_size)
+                    cd.fill = palette_[std::size_t(x.brush)];
+                if (x.format > 0 && x.format < formats_.size()) {
+                    cd.format = formats_[x.format];
+                    if (cd.format.font_colour >= 0 && cd.format.font_colour < palette_size)
+                        cd.text_colour = palette_[std::size_t(cd.format.font_colour)];
+                }
                 switch (x.kind) {
                 case cell_kind::number: {
                     char buf[40];
@@ -384,8 +391,16 @@ void sheet_book::from_book_data(const book_data& book)
                 set_number(int(s), cd.row, cd.column, *cd.value);
             else
                 set_text(int(s), cd.row, cd.column, cd.text);
+            // Indices where the source knows them, else the entries nearest to its colours.
             if (cd.brush >= 0 && cd.brush < palette_size)
                 set_brush(int(s), cd.row, cd.column, cd.brush);
+            else if (cd.fill)
+                set_brush(int(s), cd.row, cd.column, palette_index_of(*cd.fill));
+            cell_format f = cd.format;
+            if (f.font_colour < 0 && cd.text_colour)
+                f.font_colour = std::int8_t(palette_index_of(*cd.text_colour));
+            if (!(f == cell_format{}))
+                restyle(int(s), {cd.row, cd.column, cd.row, cd.column}, [&](const cell_format&) { return f; });
         }
     active_ = std::clamp(book.active_sheet, 0, sheet_count() - 1);
     sheets_changed();

@@ -520,24 +520,58 @@ cell_format sheet_book::format(int s, int row, int column) const
     return c && c->format < formats_.size() ? formats_[c->format] : cell_format{};
 }
 
-void sheet_book::set_format(const cell_range& r, const cell_format& wanted)
+namespace {
+
+cell_format checked(cell_format f)
 {
-    cell_format f = wanted;
     f.decimals = std::min<std::uint8_t>(f.decimals, 15);
     if (f.style > cell_format::percent)
         f.style = cell_format::general;
     if (f.font_colour < -1 || f.font_colour >= palette_size)
         f.font_colour = -1;
-    const std::uint16_t id = format_id(f);
-    sheet& sh = at(active_);
+    return f;
+}
+
+}  // namespace
+
+void sheet_book::set_format(const cell_range& r, const cell_format& wanted)
+{
+    restyle(active_, r, [&](const cell_format&) { return wanted; });
+}
+
+void sheet_book::set_number_format(const cell_range& r, cell_format::style_t style, int decimals)
+{
+    restyle(active_, r, [&](const cell_format& old) {
+        cell_format f = old;
+        f.style = style;
+        f.decimals = std::uint8_t(std::clamp(decimals, 0, 15));
+        return f;
+    });
+}
+
+void sheet_book::restyle(int s, const cell_range& r, const std::function<cell_format(const cell_format&)>& change)
+{
+    if (s < 0 || s >= sheet_count())
+        return;
+    sheet& sh = at(s);
     const cell_range n{std::max(1, r.top), std::max(1, r.left), std::min(max_rows, r.bottom), std::min(max_columns, r.right)};
     if (n.top > n.bottom || n.left > n.right)
         return;
+    // Few distinct formats meet in one range: each old one is changed once.
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> done;
+    auto new_id = [&](std::uint16_t old) {
+        for (const auto& [from, to] : done)
+            if (from == old)
+                return to;
+        const std::uint16_t id = format_id(checked(change(old < formats_.size() ? formats_[old] : formats_[0])));
+        done.emplace_back(old, id);
+        return id;
+    };
     if (static_cast<long long>(n.height()) * n.width() <= format_fill_limit) {
         for (int c = n.left; c <= n.right; ++c)
             for (int row = n.top; row <= n.bottom; ++row) {
                 const cell* old = sh.find(row, c);
-                sh.set_style(row, c, old ? old->brush : std::int8_t(-1), id);
+                sh.set_style(row, c, old ? old->brush : std::int8_t(-1), new_id(old ? old->format : 0));
             }
     } else {
         std::vector<std::pair<int, int>> used;
@@ -545,10 +579,33 @@ void sheet_book::set_format(const cell_range& r, const cell_format& wanted)
             if (n.contains(row, c))
                 used.emplace_back(row, c);
         });
-        for (const auto& [row, c] : used)
-            sh.set_style(row, c, sh.find(row, c)->brush, id);
+        for (const auto& [row, c] : used) {
+            const cell* old = sh.find(row, c);
+            sh.set_style(row, c, old->brush, new_id(old->format));
+        }
     }
-    notify({.sheet = active_, .cells = n});
+    notify({.sheet = s, .cells = n});
+}
+
+int sheet_book::palette_index_of(basics::colour_value c) const
+{
+    int best = 0;
+    long long best_distance = -1;
+    for (int i = 0; i < palette_size; ++i) {
+        const basics::colour_value p = palette_[std::size_t(i)];
+        long long d = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const int x = int((p >> shift) & 0xFF) - int((c >> shift) & 0xFF);
+            d += x * x;
+        }
+        if (best_distance < 0 || d < best_distance) {
+            best = i;
+            best_distance = d;
+        }
+        if (d == 0)
+            break;
+    }
+    return best;
 }
 
 int sheet_book::last_row(int s) const { return s >= 0 && s < sheet_count() ? at(s).last_row() : 0; }

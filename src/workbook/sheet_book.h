@@ -57,14 +57,6 @@ struct change_notice {
 
 enum class cell_kind : std::uint8_t { empty, number, text, formula };
 
-// How a cell shows a number, set by the format-cells dialog.
-struct cell_format {
-    enum style_t : std::uint8_t { general, fixed, scientific, percent } style = general;
-    std::uint8_t decimals = 2;     // for fixed, scientific and percent; at most 15
-    std::int8_t font_colour = -1;  // palette index of the text colour, -1 for automatic
-    friend bool operator==(const cell_format&, const cell_format&) = default;
-};
-
 // A formula's calculated result.
 struct formula_value {
     enum kind_t : std::uint8_t { is_number, is_text, is_error } kind = is_number;
@@ -156,6 +148,8 @@ public:
     // the sheet with empty cells).
     void set_format(const cell_range& r, const cell_format& f);
     static constexpr long long format_fill_limit = 65536;
+    // Sets how numbers of the range show and keeps each cell's text colour.
+    void set_number_format(const cell_range& r, cell_format::style_t style, int decimals);
     // Last used row and column of a sheet (0, 0 when it is empty); cells with only a
     // brush or a format count.
     int last_row(int sheet) const;
@@ -263,6 +257,8 @@ public:
     QString number_text(double v) const;
     // Number text by a cell format.
     QString number_text(double v, const cell_format& f) const;
+    // The palette entry showing a colour: the first one equal to it, else the nearest.
+    int palette_index_of(basics::colour_value c) const;
 
 private:
     using cell = detail::cell;
@@ -287,6 +283,7 @@ private:
     std::vector<std::unique_ptr<sheet>> sheets_;
     int active_ = 0;
     std::uint16_t format_id(const cell_format& f);
+    void restyle(int s, const cell_range& r, const std::function<cell_format(const cell_format&)>& change);
     cell styled(int s, int row, int column) const;
 
     std::array<basics::colour_value, palette_size> palette_{};

@@ -2,6 +2,7 @@
 #include "basics/generation.h"
 #include "platform/ui_services.h"
 #include "workbook/sheet_book.h"
+#include "workbook/workbook_files_setup.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -287,4 +288,46 @@ TEST(workbook_files, committed_stream_seeds_are_in_the_current_form)
             EXPECT_EQ(b.display_text(0, 3, 1), "ab");
         }
     }
+}
+
+TEST(workbook_files, xlsx_keeps_fills_text_colours_and_number_formats)
+{
+    workbook::install_workbook_files();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("look.xlsx");
+    sheet_book a;
+    a.set_number(0, 1, 1, 3.14159);
+    a.set_number(0, 2, 1, 0.125);
+    a.set_number(0, 3, 1, 12345.678);
+    a.set_text(0, 4, 1, "=A1*2");
+    a.set_text(0, 5, 1, "text");
+    a.set_brush(0, 1, 1, 33);  // a false colour
+    a.set_brush(0, 4, 1, 6);   // a standard one
+    a.set_brush(0, 7, 2, 12);  // a filled empty cell
+    using F = workbook::cell_format;
+    const std::vector<std::pair<workbook::cell_range, F>> looks = {
+        {{1, 1, 1, 1}, F{F::fixed, 2, -1}},       {{2, 1, 2, 1}, F{F::percent, 1, -1}},
+        {{3, 1, 3, 1}, F{F::scientific, 3, -1}},  {{4, 1, 4, 1}, F{F::fixed, 0, 3}},
+        {{5, 1, 5, 1}, F{F::general, 2, 5}},
+    };
+    for (const auto& [range, f] : looks)
+        a.set_format(range, f);
+    ASSERT_TRUE(workbook::excel_writer()(path, a.to_book_data()));
+
+    workbook::book_data d;
+    QString error;
+    ASSERT_TRUE(workbook::excel_reader()(path, d, error)) << error.toStdString();
+    sheet_book b;
+    b.from_book_data(d);
+    for (const auto& [range, f] : looks)
+        EXPECT_EQ(b.format(0, range.top, range.left), f) << range.top;
+    EXPECT_EQ(b.brush(0, 1, 1), 33);
+    EXPECT_EQ(b.brush(0, 4, 1), 6);
+    EXPECT_EQ(b.brush(0, 7, 2), 12);
+    EXPECT_EQ(b.brush(0, 2, 1), -1);
+    for (int row = 1; row <= 5; ++row)
+        EXPECT_EQ(b.display_text(0, row, 1), a.display_text(0, row, 1)) << row;
+    EXPECT_EQ(b.display_text(0, 2, 1), QString("12%1%").arg(a.decimal_point() + "5"));
+    EXPECT_EQ(b.numeric_value(0, 4, 1), 3.14159 * 2);
+    workbook::install_excel_format({}, {});
 }

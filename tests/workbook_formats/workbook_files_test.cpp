@@ -233,6 +233,39 @@ TEST(OdsFile, ReadsSheetsTextsNumbersAndFormulasInExcelSyntax)
                       r.book->sheets[1]);
 }
 
+// Files LibreOffice wrote (column and row styles, automatic cell styles, its own number
+// formats): the OpenDocument one crashed liborcus before the reader gave it room for the
+// column widths.
+TEST(LibreOfficeFiles, OpenWithSheetsTextsNumbersFormulasAndLooks)
+{
+    for (const char* name : {"workbook/lo_written.xlsx", "workbook/lo_written.ods"}) {
+        const read_result r = read_spreadsheet(test_support::data_file(QString::fromLatin1(name)));
+        ASSERT_TRUE(r.ok()) << name << ": " << r.message.toStdString();
+        ASSERT_EQ(r.book->sheets.size(), 2u) << name;
+        expect_same_cells(sheet_data{QStringLiteral("Daten"),
+                                     {text_cell(1, 1, QStringLiteral("Wellenzahl")),
+                                      text_cell(1, 2, QStringLiteral("Größe äöü µ")),
+                                      number_cell(2, 1, QStringLiteral("0.1"), 0.1),
+                                      number_cell(2, 2, QStringLiteral("-2.5e-07"), -2.5e-07),
+                                      number_cell(3, 1, QStringLiteral("3.14159"), 3.14159),
+                                      number_cell(3, 2, QStringLiteral("=A2*2+B2"), 0.19999975)}},
+                          r.book->sheets[0]);
+        expect_same_cells(sheet_data{QStringLiteral("Zweites Blatt"),
+                                     {text_cell(1, 1, QStringLiteral("Summe")),
+                                      number_cell(1, 2, QStringLiteral("=SUM(Daten!A2:A3)"), 3.24159)}},
+                          r.book->sheets[1]);
+        const cell_data* filled = find_cell(r.book->sheets[0], 2, 2);
+        EXPECT_EQ(filled->fill, std::optional<std::uint32_t>(0x00FFFF)) << name;  // yellow
+        EXPECT_FALSE(find_cell(r.book->sheets[0], 2, 1)->fill) << name;
+    }
+    // The number format "0.00" comes through Office Open XML (liborcus does not pass the
+    // OpenDocument one on).
+    const read_result x = read_xlsx(test_support::data_file(QStringLiteral("workbook/lo_written.xlsx")));
+    ASSERT_TRUE(x.ok());
+    EXPECT_EQ(find_cell(x.book->sheets[0], 3, 1)->format, (cell_format{cell_format::fixed, 2, -1}));
+    EXPECT_EQ(find_cell(x.book->sheets[0], 2, 1)->format, cell_format{});
+}
+
 TEST(XlsFile, ReadsValuesOfEverySheet)
 {
     const QString file = test_support::data_file(QStringLiteral("workbook/two_sheets.xls"));

@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -284,6 +285,44 @@ private slots:
         QCOMPARE(shown(31, 1), QStringLiteral("4"));
     }
 
+    void copy_paste_and_delete_keys_run_the_windows_commands()
+    {
+        put(1, 1, QStringLiteral("x"));
+        put(1, 2, QStringLiteral("1.5"));
+        put(2, 2, QStringLiteral("=B1*2"));
+        book().set_brush(0, 2, 2, 12);
+        book().set_selection({1, 1, 2, 2});
+        window->show();
+        window->spreadsheet->setFocus();
+        // The whole selection, not the view's current cell alone.
+        QTest::keyClick(window->spreadsheet, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("x\t1.5\r\n\t3\r\n"));
+        // Our own copy comes back with its formula moved.
+        book().set_active_cell(5, 3);
+        QTest::keyClick(window->spreadsheet, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(book().typed_text(0, 6, 4), QStringLiteral("=D5*2"));
+        QCOMPARE(shown(6, 4), QStringLiteral("3"));
+        QCOMPARE(book().brush(0, 6, 4), 12);
+        // Delete empties the selected cells in one bulk update; fills stay.
+        book().set_selection({5, 3, 6, 4});
+        QSignalSpy repaints(&window->table_model(), &QAbstractItemModel::dataChanged);
+        QSignalSpy resets(&window->table_model(), &QAbstractItemModel::modelReset);
+        QTest::keyClick(window->spreadsheet, Qt::Key_Delete);
+        QCOMPARE(repaints.count() + resets.count(), 1);
+        for (int r = 5; r <= 6; ++r)
+            for (int c = 3; c <= 4; ++c)
+                QCOMPARE(book().kind(0, r, c), workbook::cell_kind::empty);
+        QCOMPARE(book().brush(0, 6, 4), 12);
+        QCOMPARE(book().typed_text(0, 1, 2), QStringLiteral("1.5"));
+        // Delete while editing a cell stays with the editor.
+        book().set_active_cell(1, 1);
+        window->spreadsheet->edit(window->table_model().index(0, 0));
+        auto* editor = window->spreadsheet->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QCOMPARE(book().typed_text(0, 1, 1), QStringLiteral("x"));
+    }
+
     void whole_column_copy_takes_the_used_rows_only()
     {
         put(1, 1, QStringLiteral("1"));
@@ -396,19 +435,38 @@ private slots:
         QCOMPARE(model.data(model.index(1, 0), Qt::DisplayRole).toString(), QStringLiteral("0.50"));
         QCOMPARE(book().brush(0, 2, 1), 20);
         QVERIFY(model.data(model.index(1, 0), Qt::BackgroundRole).isValid());
-        // The cell itself keeps its full value.
-        QCOMPARE(book().read_cell_text(QStringLiteral("Sheet1"), 1, 1), QStringLiteral("3.14159"));
+        // The format is the book's: objects read the displayed text, the cell keeps its value.
+        QCOMPARE(book().format(0, 2, 1).style, workbook::cell_format::fixed);
+        QCOMPARE(book().read_cell_text(QStringLiteral("Sheet1"), 1, 1), QStringLiteral("3.14"));
+        QCOMPARE(double(book().read_cell_number(QStringLiteral("Sheet1"), 1, 1)), 3.14159);
+        QCOMPARE(book().typed_text(0, 1, 1), QStringLiteral("3.14159"));
+        // The next dialog starts from the active cell's format; a text colour set there stays.
+        workbook::cell_format red = book().format(0, 1, 1);
+        red.font_colour = 3;
+        book().set_format({1, 1, 1, 1}, red);
         // A number format alone keeps the colours.
         book().set_brush(0, 1, 1, 30);
         script->expect_dialog([](ui::modal_dialog_model& m) {
             auto& f = dynamic_cast<workbook::format_cells_model&>(m);
+            const bool started_from_cell = f.format == workbook::number_format::fixed && f.decimals == 2;
             f.format = workbook::number_format::scientific;
-            return f.palette_index == -1 && !f.clear_colour;
+            return started_from_cell && f.palette_index == -1 && !f.clear_colour;
         });
         window->Format1->trigger();
+        check_script();
         QCOMPARE(book().brush(0, 1, 1), 30);
         QCOMPARE(book().brush(0, 2, 1), 20);
         QCOMPARE(model.data(model.index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("3.14E+00"));
+        QCOMPARE(book().read_cell_text(QStringLiteral("Sheet1"), 2, 1), QStringLiteral("5.00E-01"));
+        QCOMPARE(book().format(0, 1, 1).font_colour, 3);
+        QCOMPARE(book().format(0, 2, 1).font_colour, -1);
+        QCOMPARE(model.data(model.index(0, 0), Qt::ForegroundRole).value<QBrush>().color(),
+                 QColor(book().palette_colour(3) & 0xFF, (book().palette_colour(3) >> 8) & 0xFF,
+                        (book().palette_colour(3) >> 16) & 0xFF));
+        // The formats travel with the book's copy form.
+        const workbook::cell_block block = book().copy_block({1, 1, 2, 1});
+        book().paste_block(block, 1, 3);
+        QCOMPARE(model.data(model.index(1, 2), Qt::DisplayRole).toString(), QStringLiteral("5.00E-01"));
         // Clearing the sheet clears its formats too.
         window->thissheet1->trigger();
         put(1, 1, QStringLiteral("2"));

@@ -13,10 +13,12 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -27,6 +29,7 @@ namespace {
 
 namespace iface = orcus::spreadsheet::iface;
 using orcus::spreadsheet::col_t;
+using orcus::spreadsheet::color_elem_t;
 using orcus::spreadsheet::formula_grammar_t;
 using orcus::spreadsheet::row_t;
 using orcus::spreadsheet::string_id_t;
@@ -136,6 +139,179 @@ private:
     std::string segments_;
 };
 
+// The parts of the styles the grid keeps: solid fill colours, font colours and the number
+// formats it can show. Everything else of a style is taken and dropped.
+class style_sink final : public iface::import_styles {
+public:
+    struct look {
+        std::optional<std::uint32_t> fill, text_colour;
+        cell_format format;
+        bool plain() const { return !fill && !text_colour && format == cell_format{}; }
+    };
+
+    // The look of a cell format (the "s" of a cell); plain when unknown.
+    look at(std::size_t xf) const { return xf < xfs_.size() ? xfs_[xf] : look{}; }
+
+    void set_font_count(size_t) override {}
+    void set_font_bold(bool) override {}
+    void set_font_italic(bool) override {}
+    void set_font_name(std::string_view) override {}
+    void set_font_size(double) override {}
+    void set_font_underline(orcus::spreadsheet::underline_t) override {}
+    void set_font_underline_width(orcus::spreadsheet::underline_width_t) override {}
+    void set_font_underline_mode(orcus::spreadsheet::underline_mode_t) override {}
+    void set_font_underline_type(orcus::spreadsheet::underline_type_t) override {}
+    void set_font_underline_color(color_elem_t, color_elem_t, color_elem_t, color_elem_t) override {}
+    void set_font_color(color_elem_t, color_elem_t red, color_elem_t green, color_elem_t blue) override
+    {
+        font_colour_ = bgr(red, green, blue);
+    }
+    void set_strikethrough_style(orcus::spreadsheet::strikethrough_style_t) override {}
+    void set_strikethrough_type(orcus::spreadsheet::strikethrough_type_t) override {}
+    void set_strikethrough_width(orcus::spreadsheet::strikethrough_width_t) override {}
+    void set_strikethrough_text(orcus::spreadsheet::strikethrough_text_t) override {}
+    size_t commit_font() override
+    {
+        // Black is the automatic text colour.
+        fonts_.push_back(font_colour_ == 0 ? std::nullopt : font_colour_);
+        font_colour_.reset();
+        return limited(fonts_);
+    }
+
+    void set_fill_count(size_t) override {}
+    void set_fill_pattern_type(orcus::spreadsheet::fill_pattern_t fp) override
+    {
+        solid_ = fp == orcus::spreadsheet::fill_pattern_t::solid;
+    }
+    void set_fill_fg_color(color_elem_t, color_elem_t red, color_elem_t green, color_elem_t blue) override
+    {
+        fill_colour_ = bgr(red, green, blue);
+    }
+    void set_fill_bg_color(color_elem_t, color_elem_t, color_elem_t, color_elem_t) override {}
+    size_t commit_fill() override
+    {
+        fills_.push_back(solid_ ? fill_colour_ : std::nullopt);
+        solid_ = false;
+        fill_colour_.reset();
+        return limited(fills_);
+    }
+
+    void set_border_count(size_t) override {}
+    void set_border_style(orcus::spreadsheet::border_direction_t, orcus::spreadsheet::border_style_t) override {}
+    void set_border_color(orcus::spreadsheet::border_direction_t, color_elem_t, color_elem_t, color_elem_t,
+                          color_elem_t) override {}
+    void set_border_width(orcus::spreadsheet::border_direction_t, double, orcus::length_unit_t) override {}
+    size_t commit_border() override { return 0; }
+
+    void set_cell_hidden(bool) override {}
+    void set_cell_locked(bool) override {}
+    void set_cell_print_content(bool) override {}
+    void set_cell_formula_hidden(bool) override {}
+    size_t commit_cell_protection() override { return 0; }
+
+    void set_number_format_count(size_t) override {}
+    void set_number_format_identifier(size_t id) override { number_id_ = id; }
+    void set_number_format_code(std::string_view s) override { number_code_ = s; }
+    size_t commit_number_format() override
+    {
+        if (number_formats_.size() >= max_entries) throw refused("The file holds too many styles.");
+        number_formats_[number_id_] = format_of(number_code_);
+        number_id_ = 0;
+        number_code_.clear();
+        return number_formats_.size() - 1;
+    }
+
+    void set_cell_xf_count(size_t) override {}
+    void set_cell_style_xf_count(size_t) override {}
+    void set_dxf_count(size_t) override {}
+    void set_xf_font(size_t index) override { xf_.text_colour = index < fonts_.size() ? fonts_[index] : std::nullopt; }
+    void set_xf_fill(size_t index) override { xf_.fill = index < fills_.size() ? fills_[index] : std::nullopt; }
+    void set_xf_border(size_t) override {}
+    void set_xf_protection(size_t) override {}
+    // Office Open XML names the number format by its id: a built-in one or one of the file's.
+    void set_xf_number_format(size_t id) override
+    {
+        const auto it = number_formats_.find(id);
+        xf_.format = it != number_formats_.end() ? it->second : built_in_format(id);
+    }
+    void set_xf_style_xf(size_t) override {}
+    void set_xf_apply_alignment(bool) override {}
+    void set_xf_horizontal_alignment(orcus::spreadsheet::hor_alignment_t) override {}
+    void set_xf_vertical_alignment(orcus::spreadsheet::ver_alignment_t) override {}
+    size_t commit_cell_xf() override
+    {
+        xfs_.push_back(xf_);
+        xf_ = {};
+        return limited(xfs_);
+    }
+    size_t commit_cell_style_xf() override { xf_ = {}; return 0; }
+    size_t commit_dxf() override { xf_ = {}; return 0; }
+
+    void set_cell_style_count(size_t) override {}
+    void set_cell_style_name(std::string_view) override {}
+    void set_cell_style_xf(size_t) override {}
+    void set_cell_style_builtin(size_t) override {}
+    void set_cell_style_parent_name(std::string_view) override {}
+    size_t commit_cell_style() override { return 0; }
+
+    // "0", "0.00", "#,##0.000", "0.0%", "0.00E+00"; anything else shows as General.
+    static cell_format format_of(std::string_view code)
+    {
+        cell_format f;
+        std::size_t i = 0;
+        while (i < code.size() && (code[i] == '#' || code[i] == ',')) ++i;
+        if (i >= code.size() || code[i] != '0') return f;
+        ++i;
+        int decimals = 0;
+        if (i < code.size() && code[i] == '.') {
+            ++i;
+            while (i < code.size() && code[i] == '0') { ++decimals; ++i; }
+        }
+        const std::string_view rest = code.substr(i);
+        if (rest.empty()) f.style = cell_format::fixed;
+        else if (rest == "%") f.style = cell_format::percent;
+        else if (rest.size() >= 3 && (rest.substr(0, 2) == "E+" || rest.substr(0, 2) == "e+") &&
+                 rest.find_first_not_of('0', 2) == std::string_view::npos) f.style = cell_format::scientific;
+        else return f;
+        f.decimals = std::uint8_t(std::min(decimals, 15));
+        return f;
+    }
+
+private:
+    static constexpr std::size_t max_entries = 1'000'000;
+    template <class T> static size_t limited(const std::vector<T>& v)
+    {
+        if (v.size() > max_entries) throw refused("The file holds too many styles.");
+        return v.size() - 1;
+    }
+    static std::uint32_t bgr(color_elem_t r, color_elem_t g, color_elem_t b)
+    {
+        return std::uint32_t(r) | (std::uint32_t(g) << 8) | (std::uint32_t(b) << 16);
+    }
+    static cell_format built_in_format(std::size_t id)
+    {
+        switch (id) {
+        case 1: return format_of("0");
+        case 2: return format_of("0.00");
+        case 3: return format_of("#,##0");
+        case 4: return format_of("#,##0.00");
+        case 9: return format_of("0%");
+        case 10: return format_of("0.00%");
+        case 11: return format_of("0.00E+00");
+        default: return {};
+        }
+    }
+
+    std::vector<std::optional<std::uint32_t>> fonts_, fills_;
+    std::optional<std::uint32_t> font_colour_, fill_colour_;
+    bool solid_ = false;
+    std::unordered_map<std::size_t, cell_format> number_formats_;
+    std::size_t number_id_ = 0;
+    std::string number_code_;
+    look xf_;
+    std::vector<look> xfs_;
+};
+
 class sheet_sink;
 
 // The cells of a shared formula group carry only the group's number; their formula is the
@@ -205,6 +381,18 @@ private:
     std::optional<double> value_;
 };
 
+// Column widths, row heights and merged ranges are not the grid's business; liborcus 0.17
+// still needs somewhere to put them, as its OpenDocument reader calls this without
+// checking for none (a LibreOffice file crashed it).
+class ignored_sheet_properties final : public iface::import_sheet_properties {
+public:
+    void set_column_width(col_t, double, orcus::length_unit_t) override {}
+    void set_column_hidden(col_t, bool) override {}
+    void set_row_height(row_t, double, orcus::length_unit_t) override {}
+    void set_row_hidden(row_t, bool) override {}
+    void set_merge_cell_range(const orcus::spreadsheet::range_t&) override {}
+};
+
 class sheet_sink final : public iface::import_sheet {
 public:
     sheet_sink(book_data& book, std::size_t index, const string_table& strings, std::size_t* cell_count,
@@ -212,6 +400,7 @@ public:
         : book_(book), index_(index), strings_(strings), formula_(*this), cell_count_(cell_count), shared_(shared) {}
 
     iface::import_formula* get_formula() override { return &formula_; }
+    iface::import_sheet_properties* get_sheet_properties() override { return &properties_; }
 
     void set_auto(row_t row, col_t col, std::string_view s) override
     {
@@ -246,8 +435,19 @@ public:
                         .arg(int(second), 2, 10, QLatin1Char('0'));
         add(row, col).text = text;
     }
-    void set_format(row_t, col_t, size_t) override {}
-    void set_format(row_t, col_t, row_t, col_t, size_t) override {}
+    void set_format(row_t row, col_t col, size_t xf) override
+    {
+        check(row, col);
+        if (looks_.size() >= max_cells) throw refused("The file holds too many styled cells.");
+        looks_.push_back({{row, col, row, col}, xf});
+    }
+    void set_format(row_t row_start, col_t col_start, row_t row_end, col_t col_end, size_t xf) override
+    {
+        check(row_start, col_start);
+        check(row_end, col_end);
+        if (looks_.size() >= max_cells) throw refused("The file holds too many styled cells.");
+        looks_.push_back({{row_start, col_start, row_end, col_end}, xf});
+    }
     void fill_down_cells(row_t src_row, col_t src_col, row_t range_size) override
     {
         check(src_row, src_col);
@@ -277,6 +477,47 @@ public:
         cells.back().column = col + 1;
         return cells.back();
     }
+    // Gives the cells their fills, colours and number formats; a blank cell with a fill
+    // is kept. Called once the cells are in order.
+    void apply_looks(const style_sink& styles)
+    {
+        auto& cells = sheet().cells;
+        const auto before = [](const cell_data& a, const cell_data& b) {
+            return a.row != b.row ? a.row < b.row : a.column < b.column;
+        };
+        const std::size_t ordered = cells.size();
+        std::size_t work = 0;
+        for (const auto& [r, xf] : looks_) {
+            const style_sink::look l = styles.at(xf);
+            const auto give = [&](cell_data& c) {
+                c.fill = l.fill;
+                c.text_colour = l.text_colour;
+                c.format = l.format;
+            };
+            if (r.top == r.bottom && r.left == r.right) {
+                cell_data key;
+                key.row = r.top + 1;
+                key.column = r.left + 1;
+                const auto end = cells.begin() + qsizetype(ordered);
+                const auto it = std::lower_bound(cells.begin(), end, key, before);
+                if (it != end && it->row == key.row && it->column == key.column)
+                    give(*it);
+                else if (l.fill)
+                    give(add(r.top, r.left));
+                continue;
+            }
+            // A range (a styled column or row) styles the cells it holds; very many ranges
+            // over very many cells are left plain rather than read for minutes.
+            work += ordered;
+            if (work > max_range_work) continue;
+            for (std::size_t i = 0; i < ordered; ++i) {
+                cell_data& c = cells[i];
+                if (c.row > r.top && c.row <= r.bottom + 1 && c.column > r.left && c.column <= r.right + 1) give(c);
+            }
+        }
+        looks_.clear();
+    }
+
     void formula(row_t row, col_t col, std::string text, std::optional<size_t> shared, std::optional<double> value)
     {
         if (text.size() > 1) {
@@ -316,8 +557,20 @@ private:
     std::size_t index_;
     const string_table& strings_;
     formula_sink formula_;
+    ignored_sheet_properties properties_;
     std::size_t* cell_count_;
     shared_formulas* shared_;
+    struct styled_range {
+        struct {
+            row_t top;
+            col_t left;
+            row_t bottom;
+            col_t right;
+        } range;
+        std::size_t xf;
+    };
+    std::vector<styled_range> looks_;
+    static constexpr std::size_t max_range_work = 100'000'000;
 };
 
 void formula_sink::commit()
@@ -388,6 +641,7 @@ public:
     book_data book;
 
     iface::import_shared_strings* get_shared_strings() override { return &strings_; }
+    iface::import_styles* get_styles() override { return &styles_; }
     iface::import_reference_resolver* get_reference_resolver(orcus::spreadsheet::formula_ref_context_t) override
     {
         return &resolver_;
@@ -412,8 +666,19 @@ public:
     }
     void finalize() override {}
 
+    // Puts each sheet's cells in order and gives them their looks.
+    void finish()
+    {
+        for (std::size_t i = 0; i < book.sheets.size(); ++i) {
+            detail::order_cells(book.sheets[i]);
+            sheets_[i]->apply_looks(styles_);
+            detail::order_cells(book.sheets[i]);
+        }
+    }
+
 private:
     string_table strings_;
+    style_sink styles_;
     a1_resolver resolver_;
     shared_formulas shared_;
     std::size_t cell_count_ = 0;
@@ -478,7 +743,7 @@ read_result read_zipped(const QString& path, zip_kind kind)
             filter.read_file(QFile::encodeName(path).toStdString());
         }
         if (factory.book.sheets.empty()) return failed(QStringLiteral("the file holds no sheet."));
-        for (auto& sheet : factory.book.sheets) detail::order_cells(sheet);
+        factory.finish();
         return {std::move(factory.book), {}};
     } catch (const refused& e) {
         return failed(QString::fromStdString(e.what()));

@@ -9,6 +9,10 @@
 #include <QSet>
 #include <QStringList>
 
+#include <map>
+#include <string>
+#include <tuple>
+
 namespace workbook {
 
 namespace {
@@ -31,6 +35,63 @@ QString excel_sheet_name(QString name, int index, QSet<QString>& taken)
     taken.insert(unique.toLower());
     return unique;
 }
+
+// The Excel number format code of a cell format; empty for General.
+std::string number_format_code(const cell_format& f)
+{
+    if (f.style == cell_format::general || f.style > cell_format::percent)
+        return {};
+    std::string code = "0";
+    if (f.decimals > 0) {
+        code += '.';
+        code.append(std::size_t(std::min<int>(f.decimals, 15)), '0');
+    }
+    if (f.style == cell_format::scientific)
+        code += "E+00";
+    else if (f.style == cell_format::percent)
+        code += '%';
+    return code;
+}
+
+lxw_color_t lxw_colour(std::uint32_t bgr)
+{
+    const lxw_color_t rgb = ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+    // 0 means "no colour" to the library; black has its own value.
+    return rgb == 0 ? lxw_color_t(LXW_COLOR_BLACK) : rgb;
+}
+
+// One library format per distinct look, made when first needed; none for a plain cell.
+class format_cache {
+public:
+    explicit format_cache(lxw_workbook* book) : book_(book) {}
+    lxw_format* operator()(const cell_data& c)
+    {
+        const std::string code = number_format_code(c.format);
+        if (!c.fill && !c.text_colour && code.empty())
+            return nullptr;
+        const auto key = std::make_tuple(c.fill ? std::int64_t(*c.fill) : -1,
+                                         c.text_colour ? std::int64_t(*c.text_colour) : -1, code);
+        if (const auto it = formats_.find(key); it != formats_.end())
+            return it->second;
+        lxw_format* f = workbook_add_format(book_);
+        if (f) {
+            if (c.fill) {
+                format_set_pattern(f, LXW_PATTERN_SOLID);
+                format_set_bg_color(f, lxw_colour(*c.fill));
+            }
+            if (c.text_colour)
+                format_set_font_color(f, lxw_colour(*c.text_colour));
+            if (!code.empty())
+                format_set_num_format(f, code.c_str());
+        }
+        formats_.emplace(key, f);
+        return f;
+    }
+
+private:
+    lxw_workbook* book_;
+    std::map<std::tuple<std::int64_t, std::int64_t, std::string>, lxw_format*> formats_;
+};
 
 struct closer {
     lxw_workbook* book;
@@ -57,6 +118,7 @@ write_result write_xlsx(const QString& path, const book_data& book)
         closer c{workbook_new_opt(QFile::encodeName(temp).constData(), &options)};
         if (!c.book) return QStringLiteral("the file cannot be created.");
         QSet<QString> taken;
+        format_cache look(c.book);
         for (std::size_t s = 0; s < book.sheets.size(); ++s) {
             const sheet_data& sheet = book.sheets[s];
             const QString name = excel_sheet_name(sheet.name, int(s), taken);
@@ -72,15 +134,18 @@ write_result write_xlsx(const QString& path, const book_data& book)
                 const lxw_row_t r = lxw_row_t(cell.row - 1);
                 const lxw_col_t col = lxw_col_t(cell.column - 1);
                 lxw_error err = LXW_NO_ERROR;
+                lxw_format* f = look(cell);
                 if (cell.text.size() > 1 && cell.text.startsWith(u'=')) {
-                    const QByteArray f = cell.text.toUtf8();
-                    err = cell.value ? worksheet_write_formula_num(ws, r, col, f.constData(), nullptr, *cell.value)
-                                     : worksheet_write_formula_str(ws, r, col, f.constData(), nullptr, "");
+                    const QByteArray formula = cell.text.toUtf8();
+                    err = cell.value ? worksheet_write_formula_num(ws, r, col, formula.constData(), f, *cell.value)
+                                     : worksheet_write_formula_str(ws, r, col, formula.constData(), f, "");
                 } else if (cell.value) {
-                    err = worksheet_write_number(ws, r, col, *cell.value, nullptr);
+                    err = worksheet_write_number(ws, r, col, *cell.value, f);
                 } else if (!cell.text.isEmpty()) {
                     const QByteArray t = cell.text.toUtf8();
-                    err = worksheet_write_string(ws, r, col, t.constData(), nullptr);
+                    err = worksheet_write_string(ws, r, col, t.constData(), f);
+                } else if (f) {
+                    err = worksheet_write_blank(ws, r, col, f);
                 }
                 if (err != LXW_NO_ERROR)
                     return QStringLiteral("the cell %1 of sheet \"%2\": %3")

@@ -4,7 +4,6 @@
 #include <QColor>
 
 #include <algorithm>
-#include <cmath>
 
 namespace workbook {
 
@@ -54,38 +53,6 @@ void sheet_table_model::ensure_columns(int columns)
     endInsertColumns();
 }
 
-QString sheet_table_model::shown_text(int row, int column) const
-{
-    const int s = book_.active_sheet();
-    for (auto it = formats_.rbegin(); it != formats_.rend(); ++it) {
-        if (it->sheet != s || !it->range.contains(row, column))
-            continue;
-        if (it->format == number_format::general)
-            break;
-        const std::optional<double> v = book_.numeric_value(s, row, column);
-        if (!v)
-            break;
-        QString t;
-        switch (it->format) {
-        case number_format::fixed:
-            t = QString::number(*v, 'f', it->decimals);
-            break;
-        case number_format::scientific:
-            t = QString::number(*v, 'E', it->decimals);
-            break;
-        case number_format::percent:
-            t = QString::number(*v * 100.0, 'f', it->decimals) + QLatin1Char('%');
-            break;
-        case number_format::general:
-            break;
-        }
-        if (book_.decimal_point() != QLatin1String("."))
-            t.replace(QLatin1Char('.'), book_.decimal_point());
-        return t;
-    }
-    return book_.display_text(s, row, column);
-}
-
 QVariant sheet_table_model::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
@@ -93,7 +60,7 @@ QVariant sheet_table_model::data(const QModelIndex& index, int role) const
     const int row = index.row() + 1, column = index.column() + 1, s = book_.active_sheet();
     switch (role) {
     case Qt::DisplayRole:
-        return book_.kind(s, row, column) == cell_kind::empty ? QVariant() : QVariant(shown_text(row, column));
+        return book_.kind(s, row, column) == cell_kind::empty ? QVariant() : QVariant(book_.display_text(s, row, column));
     case Qt::EditRole:
         return book_.typed_text(s, row, column);
     case Qt::BackgroundRole: {
@@ -103,6 +70,8 @@ QVariant sheet_table_model::data(const QModelIndex& index, int role) const
         return QBrush(qt_colour(book_.palette_colour(b)));
     }
     case Qt::ForegroundRole: {
+        if (const int f = book_.format(s, row, column).font_colour; f >= 0 && f < palette_size)
+            return QBrush(qt_colour(book_.palette_colour(f)));
         // Text stays readable on dark fills.
         const int b = book_.brush(s, row, column);
         if (b < 0 || b >= palette_size)
@@ -148,35 +117,11 @@ QString sheet_table_model::column_name(int column)
     return name;
 }
 
-void sheet_table_model::set_number_format(int sheet, const cell_range& r, number_format f, int decimals)
-{
-    // A rule that covers an older one of the same sheet replaces it.
-    std::erase_if(formats_, [&](const format_rule& x) {
-        return x.sheet == sheet && r.contains(x.range.top, x.range.left) && r.contains(x.range.bottom, x.range.right);
-    });
-    formats_.push_back({sheet, r, f, std::clamp(decimals, 0, 15)});
-    if (sheet == book_.active_sheet()) {
-        const int bottom = std::min(r.bottom, rows_), right = std::min(r.right, columns_);
-        if (r.top <= bottom && r.left <= right)
-            emit dataChanged(index(r.top - 1, r.left - 1), index(bottom - 1, right - 1));
-    }
-}
-
-void sheet_table_model::clear_formats(int sheet)
-{
-    std::erase_if(formats_, [&](const format_rule& x) { return sheet < 0 || x.sheet == sheet; });
-    if (rows_ > 0 && columns_ > 0)
-        emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
-}
-
 void sheet_table_model::book_changed(const change_notice& n)
 {
     if (n.sheets || n.everything) {
         // Another sheet (or all of them) changed: start again from the book.
         beginResetModel();
-        if (n.sheets) {
-            std::erase_if(formats_, [&](const format_rule& x) { return x.sheet >= book_.sheet_count(); });
-        }
         fit_to_book();
         endResetModel();
         return;

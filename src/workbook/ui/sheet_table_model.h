@@ -4,12 +4,9 @@
 // used range and grow as the view scrolls towards their end, so a large sheet costs the
 // view no more than the cells on screen.
 
-#include "workbook/format_cells_model.h"
 #include "workbook/sheet_book.h"
 
 #include <QAbstractTableModel>
-
-#include <vector>
 
 namespace workbook {
 
@@ -34,30 +31,16 @@ public:
     // Applies a change notice of the book (the window forwards them).
     void book_changed(const change_notice& n);
 
-    // How numbers of a range show; later rules win.
-    void set_number_format(int sheet, const cell_range& r, number_format f, int decimals);
-    // Forgets the number formats of one sheet (-1: of all sheets).
-    void clear_formats(int sheet);
-    // The text a cell shows, with its number format.
-    QString shown_text(int row, int column) const;
-
     // "A", "B", ..., "Z", "AA", ...
     static QString column_name(int column);
 
     sheet_book& book() { return book_; }
 
 private:
-    struct format_rule {
-        int sheet;
-        cell_range range;
-        number_format format;
-        int decimals;
-    };
     void fit_to_book();
 
     sheet_book& book_;
     int rows_ = 0, columns_ = 0;
-    std::vector<format_rule> formats_;
 };
 
 }  // namespace workbook

@@ -311,8 +311,50 @@ void Treport_window::show_window()
     raise();
 }
 
+bool Treport_window::grid_key(QKeyEvent* e)
+{
+    // The window's own copy and paste, not the view's single-cell text copy.
+    if (e->matches(QKeySequence::Copy)) {
+        toclipboard1Click();
+        return true;
+    }
+    if (e->matches(QKeySequence::Paste)) {
+        Paster1Click();
+        return true;
+    }
+    if (e->key() == Qt::Key_Delete && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        clear_selected_cells();
+        return true;
+    }
+    return false;
+}
+
+void Treport_window::clear_selected_cells()
+{
+    const int s = book_->active_sheet();
+    const cell_range u = used_part(book_->selection());
+    ui::busy_cursor busy;
+    objects::workbook_update bracket(*book_);
+    // Contents go; fills and formats stay, as office suites do on Delete.
+    for (int r = u.top; r <= u.bottom; ++r)
+        for (int c = u.left; c <= u.right; ++c)
+            book_->clear_cell(s, r, c);
+}
+
 bool Treport_window::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == spreadsheet && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        const bool ours = e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Paste) ||
+                          (e->key() == Qt::Key_Delete && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier);
+        if (ours && event->type() == QEvent::ShortcutOverride) {
+            // Taken here before any shortcut of the window sees it.
+            event->accept();
+            return true;
+        }
+        if (ours)
+            return grid_key(e);
+    }
     if (event->type() == QEvent::KeyRelease) {
         auto* e = static_cast<QKeyEvent*>(event);
         if (watched == spreadsheet) {
@@ -357,8 +399,7 @@ void Treport_window::Open1Click()
         return;
     ui::busy_cursor busy;
     if (choice->filter_index == 6) {
-        if (book_->load_binary_dump(choice->file_name))
-            model_->clear_formats(-1);
+        book_->load_binary_dump(choice->file_name);
         return;
     }
     const read_result r = open_workbook_file(choice->filter_index, choice->file_name, book_->historic_component());
@@ -366,7 +407,6 @@ void Treport_window::Open1Click()
         ui::show_message(r.message);
         return;
     }
-    model_->clear_formats(-1);
     book_->from_book_data(*r.book);
 }
 
@@ -430,17 +470,9 @@ void Treport_window::Paster1Click()
 
 // ---- Clear, main view, format ----
 
-void Treport_window::thissheet1Click()
-{
-    model_->clear_formats(book_->active_sheet());
-    book_->clear_sheet();
-}
+void Treport_window::thissheet1Click() { book_->clear_sheet(); }
 
-void Treport_window::wholeworkbook1Click()
-{
-    model_->clear_formats(-1);
-    book_->clear_workbook();
-}
+void Treport_window::wholeworkbook1Click() { book_->clear_workbook(); }
 
 void Treport_window::est1Click()
 {
@@ -451,16 +483,21 @@ void Treport_window::est1Click()
 void Treport_window::Format1Click()
 {
     const cell_range sel = book_->selection();
-    // The fill starts as "unchanged": a number format alone leaves the colours alone.
-    format_cells_model m;
-    if (!ui::services().run_dialog(m))
-        return;
     const int s = book_->active_sheet();
-    model_->set_number_format(s, sel, m.format, m.decimals);
-    if (m.palette_index < 0 && !m.clear_colour)
+    // The dialog starts from the active cell's number format; the fill starts as
+    // "unchanged", so that a number format alone leaves the colours alone.
+    const cell_format current = book_->format(s, book_->active_row(), book_->active_column());
+    format_cells_model m;
+    m.format = number_format(current.style);
+    m.decimals = current.decimals;
+    if (!ui::services().run_dialog(m))
         return;
     ui::busy_cursor busy;
     objects::workbook_update bracket(*book_);
+    book_->set_number_format(sel, cell_format::style_t(std::clamp(int(m.format), 0, int(cell_format::percent))),
+                             m.decimals);
+    if (m.palette_index < 0 && !m.clear_colour)
+        return;
     // Colour the used part; whole columns need no million brushes.
     const cell_range u = used_part(sel);
     for (int r = u.top; r <= u.bottom; ++r)

@@ -82,6 +82,9 @@ protected:
 
 private:
     void FormKeyUp(int key);
+    // Ctrl+C, Ctrl+V and Delete in the grid; true when taken.
+    bool grid_key(QKeyEvent* e);
+    void clear_selected_cells();
     void create_menus();
     void book_changed(const change_notice& n);
     void rebuild_tabs();
