@@ -3,17 +3,10 @@
 #include "basics/startup.h"
 #include "capture/ui/command_line_files.h"
 #include "capture/ui/tform1.h"
-#include "graphics/ui/plotparameter_dialog.h"
-#include "objects/ui/object_windows.h"
-#include "optics/ui/export_dialogs.h"
-#include "optics/ui/optics_windows.h"
+#include "capture/ui/tracto_windows.h"
 #include "platform/platform.h"
 #include "platform/ui/desktop_platform.h"
 #include "platform/ui/qt_ui_services.h"
-#include "spectra/ui/io_paras_dialogs.h"
-#include "spectra/ui/spectra_dialogs.h"
-#include "spectra/ui/spectrum_windows.h"
-#include "workbook/ui/treport_window.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -37,19 +30,6 @@ struct program_services {
     }
 };
 
-// Dialogs and object windows of the subsystems register here.
-void register_windows()
-{
-    graphics::register_plotparameter_dialog();
-    objects::ui::register_object_windows();
-    spectra::register_spectra_dialogs();
-    spectra::register_io_dialogs();
-    spectra::register_spectra_windows();
-    optics::register_optics_dialogs();
-    optics::register_optics_windows();
-    workbook::register_workbook_ui();
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -57,7 +37,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tracto"));
     program_services services;
-    register_windows();
+    capture::ui::register_tracto_windows();
     basics::initialise_program_settings();
     ui::use_qt_translations(basics::settings().language_column == 2 ? QStringLiteral("de") : QStringLiteral("en"));
 

@@ -7,19 +7,13 @@
 #include "basics/startup.h"
 #include "capture/ui/picture_view.h"
 #include "capture/ui/tform1.h"
-#include "graphics/ui/plotparameter_dialog.h"
-#include "objects/ui/object_windows.h"
+#include "capture/ui/tracto_windows.h"
 #include "optics/nv_dielectric_function.h"
-#include "optics/ui/export_dialogs.h"
-#include "optics/ui/optics_windows.h"
 #include "optics/ui/tv_dielectric_function.h"
 #include "platform/platform.h"
 #include "platform/ui/desktop_platform.h"
 #include "platform/ui/qt_ui_services.h"
-#include "spectra/ui/io_paras_dialogs.h"
 #include "spectra/ui/range_dialog.h"
-#include "spectra/ui/spectra_dialogs.h"
-#include "spectra/ui/spectrum_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -108,13 +102,7 @@ int main(int argc, char** argv)
     ui::install(&services);
     platform::desktop_platform desktop;
     platform::install(&desktop);
-    graphics::register_plotparameter_dialog();
-    objects::ui::register_object_windows();
-    spectra::register_spectra_dialogs();
-    spectra::register_io_dialogs();
-    spectra::register_spectra_windows();
-    optics::register_optics_dialogs();
-    optics::register_optics_windows();
+    capture::ui::register_tracto_windows();
     basics::initialise_program_settings();
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(out);
