@@ -10,6 +10,7 @@ if [ "${SANITIZE:-0}" = "1" ]; then
   build_project build-sanitize -DSANITIZE=ON -DTRACTO_BENCH=OFF
   dir=build-sanitize
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}
 else
   build_project build
   dir=build
