@@ -347,6 +347,9 @@ private slots:
     {
         TForm1 f;
         f.show();
+        // Shortcuts reach only the active window (under a real X server too).
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         QCOMPARE(f.centralWidget()->size(), QSize(929, 643));
         QVERIFY(!f.curve_colour_scan->isChecked());
