@@ -6,6 +6,8 @@
 #include "workbook/formats/zip_guard.h"
 
 #include <orcus/orcus_ods.hpp>
+#include <orcus/sax_ns_parser.hpp>
+#include <orcus/xml_namespace.hpp>
 #include <orcus/zip_archive.hpp>
 #include <orcus/zip_archive_stream.hpp>
 #include <orcus/orcus_xlsx.hpp>
@@ -694,12 +696,8 @@ bool holds(const std::vector<unsigned char>& bytes, std::string_view what)
 // absolute part names (as openpyxl writes them) and inline strings. Such a workbook would
 // open with cells missing, so it is refused instead. The sheets are only searched when the
 // file has no shared-string table, as writers using inline strings have none.
-QString unsupported_xlsx(const QString& path, const detail::zip_listing& zip)
+QString unsupported_xlsx(const orcus::zip_archive& archive, const detail::zip_listing& zip)
 {
-    const std::string name = QFile::encodeName(path).toStdString();
-    orcus::zip_archive_stream_fd stream(name.c_str());
-    orcus::zip_archive archive(&stream);
-    archive.load();
     std::vector<unsigned char> bytes;
     if (archive.read_file_entry("xl/_rels/workbook.xml.rels", bytes) &&
         (holds(bytes, "Target=\"/xl/worksheets/") || holds(bytes, "Target='/xl/worksheets/")))
@@ -713,6 +711,122 @@ QString unsupported_xlsx(const QString& path, const detail::zip_listing& zip)
             (holds(bytes, "t=\"inlineStr\"") || holds(bytes, "t='inlineStr'")))
             return QStringLiteral("it holds texts written into the sheet (inline strings), which this reader cannot take. "
                                   "Save the file again with an office program.");
+    }
+    return {};
+}
+
+// liborcus 0.17 reads past the end of a part that ends inside a tag whose quoted value holds
+// an entity ("<a b=\"&amp;..." up to the end), and may do so inside a processing instruction,
+// comment or CDATA section left open. Well-formed XML never ends inside any of them.
+bool ends_inside_markup(std::string_view xml)
+{
+    const auto skip_to = [&](std::size_t from, std::string_view end) {
+        const std::size_t found = xml.find(end, from);
+        return found == std::string_view::npos ? found : found + end.size();
+    };
+    std::size_t i = 0;
+    while (i < xml.size()) {
+        const void* lt = std::memchr(xml.data() + i, '<', xml.size() - i);
+        if (!lt) return false;
+        i = std::size_t(static_cast<const char*>(lt) - xml.data());
+        const std::string_view rest = xml.substr(i);
+        if (rest.substr(0, 4) == "<!--") {
+            i = skip_to(i + 4, "-->");
+        } else if (rest.substr(0, 9) == "<![CDATA[") {
+            i = skip_to(i + 9, "]]>");
+        } else {
+            // A tag, declaration or processing instruction: to its ">" outside quotes.
+            const bool instruction = rest.substr(0, 2) == "<?";
+            char quote = 0;
+            std::size_t j = i + 1;
+            for (; j < xml.size(); ++j) {
+                const char c = xml[j];
+                if (quote) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>' && (!instruction || xml[j - 1] == '?')) {
+                    break;
+                }
+            }
+            i = j < xml.size() ? j + 1 : std::string_view::npos;
+        }
+        if (i == std::string_view::npos) return true;
+    }
+    return false;
+}
+
+// liborcus 0.17 takes the column width of a style:table-column-properties element, and the
+// row height of a style:table-row-properties one, as belonging to a column or row style
+// without looking: inside a style of another family it writes where that style has no room.
+class odf_style_families : public orcus::sax_ns_handler {
+public:
+    bool mismatch = false;
+
+    void attribute(std::string_view, std::string_view) {}
+    void attribute(const orcus::sax_ns_parser_attribute& attr)
+    {
+        if (in_style_ns(attr.ns) && attr.name == "family") pending_family_ = attr.value;
+    }
+    void start_element(const orcus::sax_ns_parser_element& elem)
+    {
+        if (in_style_ns(elem.ns)) {
+            if (elem.name == "style") family_ = pending_family_;
+            else if (elem.name == "table-column-properties" && family_ != "table-column") mismatch = true;
+            else if (elem.name == "table-row-properties" && family_ != "table-row") mismatch = true;
+        }
+        pending_family_.clear();
+    }
+    void end_element(const orcus::sax_ns_parser_element& elem)
+    {
+        if (in_style_ns(elem.ns) && elem.name == "style") family_.clear();
+    }
+
+private:
+    static bool in_style_ns(orcus::xmlns_id_t ns)
+    {
+        return ns && std::string_view(ns) == "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
+    }
+    std::string pending_family_;
+    std::string family_;
+};
+
+// Parts the library reads as XML begin with "<" after a byte-order mark, blanks and control
+// characters; anything else it refuses at once, so pictures and the like need no look.
+bool looks_like_xml(std::string_view part)
+{
+    if (part.substr(0, 3) == "\xEF\xBB\xBF") part.remove_prefix(3);
+    for (const char c : part)
+        if (static_cast<unsigned char>(c) > ' ') return c == '<';
+    return false;
+}
+
+// What liborcus 0.17 would stumble on inside the container's parts, looked for before it
+// reads them; empty when there is nothing.
+QString unsafe_parts(const orcus::zip_archive& archive, bool ods)
+{
+    std::vector<unsigned char> bytes;
+    for (std::size_t i = 0; i < archive.get_file_entry_count(); ++i) {
+        const std::string_view name = archive.get_file_entry_name(i);
+        bytes.clear();
+        if (!archive.read_file_entry(name, bytes)) continue;
+        const std::string_view xml(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (!looks_like_xml(xml)) continue;
+        const QString part = QString::fromUtf8(name.data(), qsizetype(name.size()));
+        if (ends_inside_markup(xml))
+            return QStringLiteral("the file is damaged (the part %1 ends inside a tag).").arg(part);
+        if (ods && (name == "content.xml" || name == "styles.xml") &&
+            (xml.find("table-column-properties") != std::string_view::npos ||
+             xml.find("table-row-properties") != std::string_view::npos)) {
+            orcus::xmlns_repository repository;
+            orcus::xmlns_context namespaces = repository.create_context();
+            odf_style_families check;
+            orcus::sax_ns_parser<odf_style_families> parser(xml.data(), xml.size(), namespaces, check);
+            parser.parse();
+            if (check.mismatch)
+                return QStringLiteral("the file is damaged (the part %1 gives column or row properties to a style of "
+                                      "another kind).").arg(part);
+        }
     }
     return {};
 }
@@ -732,15 +846,25 @@ read_result read_zipped(const QString& path, zip_kind kind)
                                               : zip.has(QStringLiteral("content.xml"));
     if (!right) return failed(QStringLiteral("the file is a zip container, but not of this kind."));
     try {
+        // Read once: the checks and the library see the same bytes.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return failed(file.errorString());
+        const QByteArray blob = file.readAll();
+        if (blob.size() != file.size()) return failed(QStringLiteral("the file could not be read whole."));
+        orcus::zip_archive_stream_blob stream(reinterpret_cast<const std::uint8_t*>(blob.constData()), std::size_t(blob.size()));
+        orcus::zip_archive archive(&stream);
+        archive.load();
+        if (const QString why = unsafe_parts(archive, kind == zip_kind::ods); !why.isEmpty()) return failed(why);
         if (kind == zip_kind::xlsx)
-            if (const QString why = unsupported_xlsx(path, zip); !why.isEmpty()) return failed(why);
+            if (const QString why = unsupported_xlsx(archive, zip); !why.isEmpty()) return failed(why);
         book_factory factory;
+        const std::string_view bytes(blob.constData(), std::size_t(blob.size()));
         if (kind == zip_kind::xlsx) {
             orcus::orcus_xlsx filter(&factory);
-            filter.read_file(QFile::encodeName(path).toStdString());
+            filter.read_stream(bytes);
         } else {
             orcus::orcus_ods filter(&factory);
-            filter.read_file(QFile::encodeName(path).toStdString());
+            filter.read_stream(bytes);
         }
         if (factory.book.sheets.empty()) return failed(QStringLiteral("the file holds no sheet."));
         factory.finish();
