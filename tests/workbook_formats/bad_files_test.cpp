@@ -148,12 +148,21 @@ TEST(BadWorkbookFiles, AreRefusedWithAMessage)
                  "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                  "xmlns:r=\"http://sch &amp;x");
          },
-         "ends inside a tag"},
+         "not well-formed XML"},
         {"xlsx sheet ending inside its XML declaration", reader::xlsx,
-         [] { return test_zip::xlsx_with_sheet_part("<?x s=\"&p;"); }, "ends inside a tag"},
+         [] { return test_zip::xlsx_with_sheet_part("<?x s=\"&p;"); }, "not well-formed XML"},
+        {"xlsx sheet whose stray ampersand runs to a semicolon past its tag", reader::xlsx,
+         [] { return test_zip::xlsx_with_sheet_part("<x v=\"&\"?>;"); }, "not well-formed XML"},
+        {"ods cell outside any table", reader::ods,
+         [] {
+             return test_zip::ods_with_content(
+                 "<f xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"><table:table-header-rows>"
+                 "<table:table-row><table:table-cell></table:table-cell></table:table-row></table:table-header-rows></f>");
+         },
+         "outside any table"},
         {"ods content ending inside a quoted value with an entity", reader::ods,
          [] { return test_zip::ods_with_content("<?xml version=\"1.0\"?><office:document-content a=\"&amp;b"); },
-         "ends inside a tag"},
+         "not well-formed XML"},
         {"ods column properties in a style of an unknown kind", reader::ods,
          [] { return test_zip::ods_with_content(ods_styles("loext-column", "table-column-properties style:column-width=\"2cm\"")); },
          "column or row properties"},

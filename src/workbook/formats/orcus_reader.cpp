@@ -715,20 +715,34 @@ QString unsupported_xlsx(const orcus::zip_archive& archive, const detail::zip_li
     return {};
 }
 
-// liborcus 0.17 reads past the end of a part that ends inside a tag whose quoted value holds
-// an entity ("<a b=\"&amp;..." up to the end), and may do so inside a processing instruction,
-// comment or CDATA section left open. Well-formed XML never ends inside any of them.
-bool ends_inside_markup(std::string_view xml)
+// liborcus 0.17 reads past the end of a part when an entity reference runs on to it: it
+// takes everything from "&" to the next ";" as the entity, across quotes and tags
+// ("<x v=\"&\"?>;"), and a quoted value holding one and left open reads on as well. Such a
+// part is not well-formed XML: every "&" outside comments and CDATA sections begins a
+// reference ("&amp;", "&#65;"), and no part ends inside a tag, processing instruction,
+// comment or CDATA section.
+bool unsafe_markup(std::string_view xml)
 {
+    const auto reference_at = [&](std::size_t amp) {
+        std::size_t k = amp + 1;
+        while (k < xml.size() && (std::isalnum(static_cast<unsigned char>(xml[k])) || xml[k] == '#' || xml[k] == '_' ||
+                                  xml[k] == '.' || xml[k] == ':' || xml[k] == '-'))
+            ++k;
+        return k > amp + 1 && k < xml.size() && xml[k] == ';';
+    };
     const auto skip_to = [&](std::size_t from, std::string_view end) {
         const std::size_t found = xml.find(end, from);
         return found == std::string_view::npos ? found : found + end.size();
     };
     std::size_t i = 0;
     while (i < xml.size()) {
-        const void* lt = std::memchr(xml.data() + i, '<', xml.size() - i);
-        if (!lt) return false;
-        i = std::size_t(static_cast<const char*>(lt) - xml.data());
+        i = xml.find_first_of("<&", i);
+        if (i == std::string_view::npos) return false;
+        if (xml[i] == '&') {
+            if (!reference_at(i)) return true;
+            ++i;
+            continue;
+        }
         const std::string_view rest = xml.substr(i);
         if (rest.substr(0, 4) == "<!--") {
             i = skip_to(i + 4, "-->");
@@ -741,6 +755,7 @@ bool ends_inside_markup(std::string_view xml)
             std::size_t j = i + 1;
             for (; j < xml.size(); ++j) {
                 const char c = xml[j];
+                if (c == '&' && !reference_at(j)) return true;
                 if (quote) {
                     if (c == quote) quote = 0;
                 } else if (c == '"' || c == '\'') {
@@ -756,39 +771,59 @@ bool ends_inside_markup(std::string_view xml)
     return false;
 }
 
-// liborcus 0.17 takes the column width of a style:table-column-properties element, and the
-// row height of a style:table-row-properties one, as belonging to a column or row style
-// without looking: inside a style of another family it writes where that style has no room.
-class odf_style_families : public orcus::sax_ns_handler {
+// Two OpenDocument constructs liborcus 0.17 does not survive. It takes the column width of a
+// style:table-column-properties element, and the row height of a style:table-row-properties
+// one, as belonging to a column or row style without looking: inside a style of another
+// family it writes where that style has no room. And it puts a row, column or cell outside
+// any table into the sheet numbered -1.
+class odf_checks : public orcus::sax_ns_handler {
 public:
-    bool mismatch = false;
+    QString fault;
 
     void attribute(std::string_view, std::string_view) {}
     void attribute(const orcus::sax_ns_parser_attribute& attr)
     {
-        if (in_style_ns(attr.ns) && attr.name == "family") pending_family_ = attr.value;
+        if (in(attr.ns, style_ns) && attr.name == "family") pending_family_ = attr.value;
     }
     void start_element(const orcus::sax_ns_parser_element& elem)
     {
-        if (in_style_ns(elem.ns)) {
+        if (in(elem.ns, style_ns)) {
             if (elem.name == "style") family_ = pending_family_;
-            else if (elem.name == "table-column-properties" && family_ != "table-column") mismatch = true;
-            else if (elem.name == "table-row-properties" && family_ != "table-row") mismatch = true;
+            else if ((elem.name == "table-column-properties" && family_ != "table-column") ||
+                     (elem.name == "table-row-properties" && family_ != "table-row"))
+                set_fault(QStringLiteral("gives column or row properties to a style of another kind"));
+        } else if (in(elem.ns, table_ns)) {
+            if (elem.name == "table") ++tables_;
+            else if (tables_ == 0 && in_table_only(elem.name))
+                set_fault(QStringLiteral("has rows, columns or cells outside any table"));
         }
         pending_family_.clear();
     }
     void end_element(const orcus::sax_ns_parser_element& elem)
     {
-        if (in_style_ns(elem.ns) && elem.name == "style") family_.clear();
+        if (in(elem.ns, style_ns) && elem.name == "style") family_.clear();
+        else if (in(elem.ns, table_ns) && elem.name == "table" && tables_ > 0) --tables_;
     }
 
 private:
-    static bool in_style_ns(orcus::xmlns_id_t ns)
+    static constexpr std::string_view style_ns = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
+    static constexpr std::string_view table_ns = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+    static bool in(orcus::xmlns_id_t ns, std::string_view uri) { return ns && std::string_view(ns) == uri; }
+    static bool in_table_only(std::string_view name)
     {
-        return ns && std::string_view(ns) == "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
+        for (const std::string_view n : {"table-row", "table-rows", "table-header-rows", "table-row-group", "table-cell",
+                                         "covered-table-cell", "table-column", "table-columns", "table-header-columns",
+                                         "table-column-group"})
+            if (name == n) return true;
+        return false;
+    }
+    void set_fault(const QString& why)
+    {
+        if (fault.isEmpty()) fault = why;
     }
     std::string pending_family_;
     std::string family_;
+    int tables_ = 0;
 };
 
 // Parts the library reads as XML begin with "<" after a byte-order mark, blanks and control
@@ -813,19 +848,17 @@ QString unsafe_parts(const orcus::zip_archive& archive, bool ods)
         const std::string_view xml(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         if (!looks_like_xml(xml)) continue;
         const QString part = QString::fromUtf8(name.data(), qsizetype(name.size()));
-        if (ends_inside_markup(xml))
-            return QStringLiteral("the file is damaged (the part %1 ends inside a tag).").arg(part);
-        if (ods && (name == "content.xml" || name == "styles.xml") &&
-            (xml.find("table-column-properties") != std::string_view::npos ||
-             xml.find("table-row-properties") != std::string_view::npos)) {
+        if (unsafe_markup(xml))
+            return QStringLiteral("the file is damaged (the part %1 is not well-formed XML: it ends inside a tag "
+                                  "or holds a stray \"&\").").arg(part);
+        if (ods && (name == "content.xml" || name == "styles.xml")) {
             orcus::xmlns_repository repository;
             orcus::xmlns_context namespaces = repository.create_context();
-            odf_style_families check;
-            orcus::sax_ns_parser<odf_style_families> parser(xml.data(), xml.size(), namespaces, check);
+            odf_checks check;
+            orcus::sax_ns_parser<odf_checks> parser(xml.data(), xml.size(), namespaces, check);
             parser.parse();
-            if (check.mismatch)
-                return QStringLiteral("the file is damaged (the part %1 gives column or row properties to a style of "
-                                      "another kind).").arg(part);
+            if (!check.fault.isEmpty())
+                return QStringLiteral("the file is damaged (the part %1 %2).").arg(part, check.fault);
         }
     }
     return {};
