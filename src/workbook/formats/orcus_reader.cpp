@@ -734,9 +734,18 @@ bool unsafe_markup(std::string_view xml)
         const std::size_t found = xml.find(end, from);
         return found == std::string_view::npos ? found : found + end.size();
     };
+    // The next "<" and "&" of the text, each found by memchr and kept until passed.
+    constexpr std::size_t none = std::string_view::npos;
+    const auto find = [&](char c, std::size_t from) {
+        const void* p = from < xml.size() ? std::memchr(xml.data() + from, c, xml.size() - from) : nullptr;
+        return p ? std::size_t(static_cast<const char*>(p) - xml.data()) : none;
+    };
+    std::size_t next_lt = find('<', 0), next_amp = find('&', 0);
     std::size_t i = 0;
     while (i < xml.size()) {
-        i = xml.find_first_of("<&", i);
+        if (next_lt != none && next_lt < i) next_lt = find('<', i);
+        if (next_amp != none && next_amp < i) next_amp = find('&', i);
+        i = std::min(next_lt, next_amp);
         if (i == std::string_view::npos) return false;
         if (xml[i] == '&') {
             if (!reference_at(i)) return true;
