@@ -153,6 +153,13 @@ TEST(BadWorkbookFiles, AreRefusedWithAMessage)
          [] { return test_zip::xlsx_with_sheet_part("<?x s=\"&p;"); }, "not well-formed XML"},
         {"xlsx sheet whose stray ampersand runs to a semicolon past its tag", reader::xlsx,
          [] { return test_zip::xlsx_with_sheet_part("<x v=\"&\"?>;"); }, "not well-formed XML"},
+        {"ods column naming a style of no family", reader::ods,
+         [] {
+             QByteArray c = ods_styles("", "text-properties");
+             c.replace(" style:family=\"\"", "").replace("<table:table-row>", "<table:table-column table:style-name=\"x1\"/><table:table-row>");
+             return test_zip::ods_with_content(c);
+         },
+         "a column or row a style of another kind"},
         {"ods cell outside any table", reader::ods,
          [] {
              return test_zip::ods_with_content(

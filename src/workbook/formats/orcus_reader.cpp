@@ -780,11 +780,13 @@ bool unsafe_markup(std::string_view xml)
     return false;
 }
 
-// Two OpenDocument constructs liborcus 0.17 does not survive. It takes the column width of a
+// OpenDocument constructs liborcus 0.17 does not survive. It takes the column width of a
 // style:table-column-properties element, and the row height of a style:table-row-properties
 // one, as belonging to a column or row style without looking: inside a style of another
-// family it writes where that style has no room. And it puts a row, column or cell outside
-// any table into the sheet numbered -1.
+// family it writes where that style has no room. A table column or row naming a style of
+// another family makes it read that style's column or row data, which is not there. And it
+// puts a row, column or cell outside any table into the sheet numbered -1.
+// One object looks at both parts (styles.xml and content.xml), then judges the references.
 class odf_checks : public orcus::sax_ns_handler {
 public:
     QString fault;
@@ -793,25 +795,48 @@ public:
     void attribute(const orcus::sax_ns_parser_attribute& attr)
     {
         if (in(attr.ns, style_ns) && attr.name == "family") pending_family_ = attr.value;
+        else if (in(attr.ns, style_ns) && attr.name == "name") pending_name_ = attr.value;
+        else if (in(attr.ns, table_ns) && attr.name == "style-name") pending_style_ = attr.value;
     }
     void start_element(const orcus::sax_ns_parser_element& elem)
     {
         if (in(elem.ns, style_ns)) {
-            if (elem.name == "style") family_ = pending_family_;
-            else if ((elem.name == "table-column-properties" && family_ != "table-column") ||
-                     (elem.name == "table-row-properties" && family_ != "table-row"))
+            if (elem.name == "style") {
+                family_ = pending_family_;
+                families_.emplace(pending_name_, pending_family_);
+            } else if ((elem.name == "table-column-properties" && family_ != "table-column") ||
+                       (elem.name == "table-row-properties" && family_ != "table-row")) {
                 set_fault(QStringLiteral("gives column or row properties to a style of another kind"));
+            }
         } else if (in(elem.ns, table_ns)) {
             if (elem.name == "table") ++tables_;
             else if (tables_ == 0 && in_table_only(elem.name))
                 set_fault(QStringLiteral("has rows, columns or cells outside any table"));
+            if (!pending_style_.empty()) {
+                if (elem.name == "table-column") uses_.emplace_back(pending_style_, "table-column");
+                else if (elem.name == "table-row") uses_.emplace_back(pending_style_, "table-row");
+            }
         }
         pending_family_.clear();
+        pending_name_.clear();
+        pending_style_.clear();
     }
     void end_element(const orcus::sax_ns_parser_element& elem)
     {
         if (in(elem.ns, style_ns) && elem.name == "style") family_.clear();
         else if (in(elem.ns, table_ns) && elem.name == "table" && tables_ > 0) --tables_;
+    }
+    // After both parts: every column or row style named must be of that family (or unknown).
+    void judge_references()
+    {
+        for (const auto& [name, family] : uses_) {
+            const auto [first, last] = families_.equal_range(name);
+            for (auto it = first; it != last; ++it)
+                if (it->second != family) {
+                    set_fault(QStringLiteral("gives a column or row a style of another kind"));
+                    return;
+                }
+        }
     }
 
 private:
@@ -830,9 +855,11 @@ private:
     {
         if (fault.isEmpty()) fault = why;
     }
-    std::string pending_family_;
+    std::string pending_family_, pending_name_, pending_style_;
     std::string family_;
     int tables_ = 0;
+    std::unordered_multimap<std::string, std::string> families_;  // style name: family
+    std::vector<std::pair<std::string, std::string>> uses_;       // style named, family needed
 };
 
 // Parts the library reads as XML begin with "<" after a byte-order mark, blanks and control
@@ -850,6 +877,7 @@ bool looks_like_xml(std::string_view part)
 QString unsafe_parts(const orcus::zip_archive& archive, bool ods)
 {
     std::vector<unsigned char> bytes;
+    odf_checks odf;
     for (std::size_t i = 0; i < archive.get_file_entry_count(); ++i) {
         const std::string_view name = archive.get_file_entry_name(i);
         bytes.clear();
@@ -863,13 +891,13 @@ QString unsafe_parts(const orcus::zip_archive& archive, bool ods)
         if (ods && (name == "content.xml" || name == "styles.xml")) {
             orcus::xmlns_repository repository;
             orcus::xmlns_context namespaces = repository.create_context();
-            odf_checks check;
-            orcus::sax_ns_parser<odf_checks> parser(xml.data(), xml.size(), namespaces, check);
+            orcus::sax_ns_parser<odf_checks> parser(xml.data(), xml.size(), namespaces, odf);
             parser.parse();
-            if (!check.fault.isEmpty())
-                return QStringLiteral("the file is damaged (the part %1 %2).").arg(part, check.fault);
+            if (!odf.fault.isEmpty()) return QStringLiteral("the file is damaged (the part %1 %2).").arg(part, odf.fault);
         }
     }
+    odf.judge_references();
+    if (!odf.fault.isEmpty()) return QStringLiteral("the file is damaged (its content %1).").arg(odf.fault);
     return {};
 }
 
