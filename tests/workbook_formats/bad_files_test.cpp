@@ -124,6 +124,15 @@ TEST(BadWorkbookFiles, AreRefusedWithAMessage)
              return b + comment;
          },
          "directory is missing"},
+        {"end record whose disk number hides its signature from a backward match", reader::xlsx,
+         [] {
+             QByteArray b = valid_xlsx();
+             const int end = b.lastIndexOf(QByteArray("PK\x05\x06", 4));
+             b[end + 4] = 0x05;
+             b[end + 5] = 0x06;
+             return b;
+         },
+         "directory is missing"},
         {"row beyond 1,048,576", reader::xlsx,
          [] { return test_zip::xlsx_with_sheet_xml("<row r=\"1048577\"><c r=\"A1048577\"><v>1</v></c></row>"); },
          "beyond the sheet limits"},
