@@ -169,6 +169,13 @@ TEST(BadWorkbookFiles, AreRefusedWithAMessage)
              return test_zip::ods_with_content(c);
          },
          "a column or row a style of another kind"},
+        {"ods column without a style where a nameless style exists", reader::ods,
+         [] {
+             QByteArray c = ods_styles("table-cell", "text-properties");
+             c.replace(" style:name=\"x1\"", "").replace("<table:table-row>", "<table:table-column/><table:table-row>");
+             return test_zip::ods_with_content(c);
+         },
+         "a column or row a style of another kind"},
         {"ods cell outside any table", reader::ods,
          [] {
              return test_zip::ods_with_content(

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -812,10 +813,9 @@ public:
             if (elem.name == "table") ++tables_;
             else if (tables_ == 0 && in_table_only(elem.name))
                 set_fault(QStringLiteral("has rows, columns or cells outside any table"));
-            if (!pending_style_.empty()) {
-                if (elem.name == "table-column") uses_.emplace_back(pending_style_, "table-column");
-                else if (elem.name == "table-row") uses_.emplace_back(pending_style_, "table-row");
-            }
+            // Without a style name it looks up the style named "" (a nameless style).
+            if (elem.name == "table-column") uses_.emplace(pending_style_, "table-column");
+            else if (elem.name == "table-row") uses_.emplace(pending_style_, "table-row");
         }
         pending_family_.clear();
         pending_name_.clear();
@@ -859,7 +859,7 @@ private:
     std::string family_;
     int tables_ = 0;
     std::unordered_multimap<std::string, std::string> families_;  // style name: family
-    std::vector<std::pair<std::string, std::string>> uses_;       // style named, family needed
+    std::set<std::pair<std::string, std::string>> uses_;          // style named, family needed
 };
 
 // Parts the library reads as XML begin with "<" after a byte-order mark, blanks and control
