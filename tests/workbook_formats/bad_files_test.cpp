@@ -176,6 +176,14 @@ TEST(BadWorkbookFiles, AreRefusedWithAMessage)
              return test_zip::ods_with_content(c);
          },
          "a column or row a style of another kind"},
+        {"ods cell after a table inside a table", reader::ods,
+         [] {
+             QByteArray c = ods_styles("table-cell", "text-properties");
+             c.replace("<table:table-row><table:table-cell/>",
+                       "<table:table-row><table:table table:name=\"T\"></table:table><table:table-cell/>");
+             return test_zip::ods_with_content(c);
+         },
+         "table inside a table"},
         {"ods cell outside any table", reader::ods,
          [] {
              return test_zip::ods_with_content(

@@ -786,7 +786,8 @@ bool unsafe_markup(std::string_view xml)
 // one, as belonging to a column or row style without looking: inside a style of another
 // family it writes where that style has no room. A table column or row naming a style of
 // another family makes it read that style's column or row data, which is not there. And it
-// puts a row, column or cell outside any table into the sheet numbered -1.
+// puts a row, column or cell outside any table (or after a table inside a table) into the
+// sheet numbered -1.
 // One object looks at both parts (styles.xml and content.xml), then judges the references.
 class odf_checks : public orcus::sax_ns_handler {
 public:
@@ -810,8 +811,10 @@ public:
                 set_fault(QStringLiteral("gives column or row properties to a style of another kind"));
             }
         } else if (in(elem.ns, table_ns)) {
-            if (elem.name == "table") ++tables_;
-            else if (tables_ == 0 && in_table_only(elem.name))
+            if (elem.name == "table") {
+                // The end of an inner table would end the outer one's sheet too.
+                if (tables_++ > 0) set_fault(QStringLiteral("has a table inside a table"));
+            } else if (tables_ == 0 && in_table_only(elem.name))
                 set_fault(QStringLiteral("has rows, columns or cells outside any table"));
             // Without a style name it looks up the style named "" (a nameless style).
             if (elem.name == "table-column") uses_.emplace(pending_style_, "table-column");
