@@ -25,6 +25,20 @@ QByteArray valid_xlsx()
     return test_zip::xlsx_with_sheet_xml("<row r=\"1\"><c r=\"A1\"><v>1.5</v></c><c r=\"B1\"><f>A1*4</f><v></v></c></row>");
 }
 
+// An OpenDocument content.xml with one automatic style of `family` holding `properties`
+// (an element of the style namespace with its attributes) and one sheet.
+QByteArray ods_styles(const char* family, const char* properties)
+{
+    return QByteArray("<?xml version=\"1.0\"?><office:document-content "
+                      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                      "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+                      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"><office:automatic-styles>"
+                      "<style:style style:name=\"x1\" style:family=\"") + family + "\"><style:" + properties +
+           "/></style:style></office:automatic-styles><office:body><office:spreadsheet><table:table table:name=\"S\">"
+           "<table:table-row><table:table-cell/></table:table-row></table:table></office:spreadsheet></office:body>"
+           "</office:document-content>";
+}
+
 enum class reader { xlsx, ods, xls, any, text };
 
 struct bad_case {
@@ -92,6 +106,33 @@ TEST(BadWorkbookFiles, AreRefusedWithAMessage)
              return test_zip::build(parts);
          },
          "too many parts"},
+        // liborcus walks the directory while entries follow and takes the last end-record
+        // signature: a directory that hides entries from the check is refused.
+        {"zip directory declaring fewer parts than it holds", reader::xlsx,
+         [] {
+             QByteArray b = valid_xlsx();
+             const int end = b.lastIndexOf(QByteArray("PK\x05\x06", 4));
+             b[end + 8] = b[end + 10] = 2;
+             return b;
+         },
+         "more parts than it declares"},
+        {"end-record signature inside the archive comment", reader::xlsx,
+         [] {
+             QByteArray b = valid_xlsx();
+             const QByteArray comment = QByteArray("PK\x05\x06", 4) + QByteArray(30, 'x');
+             b[b.size() - 2] = char(comment.size());
+             return b + comment;
+         },
+         "directory is missing"},
+        {"end record whose disk number hides its signature from a backward match", reader::xlsx,
+         [] {
+             QByteArray b = valid_xlsx();
+             const int end = b.lastIndexOf(QByteArray("PK\x05\x06", 4));
+             b[end + 4] = 0x05;
+             b[end + 5] = 0x06;
+             return b;
+         },
+         "directory is missing"},
         {"row beyond 1,048,576", reader::xlsx,
          [] { return test_zip::xlsx_with_sheet_xml("<row r=\"1048577\"><c r=\"A1048577\"><v>1</v></c></row>"); },
          "beyond the sheet limits"},
@@ -108,6 +149,64 @@ TEST(BadWorkbookFiles, AreRefusedWithAMessage)
          "inline strings"},
         {"sheets named by absolute part names", reader::any,
          [] { return test_zip::xlsx_with_sheet_xml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", true); }, "absolute part names"},
+        // Each of these made liborcus read past the part's end or write into the wrong kind
+        // of style; they are refused before it sees them.
+        {"xlsx sheet ending inside a quoted value with an entity", reader::xlsx,
+         [] {
+             return test_zip::xlsx_with_sheet_part(
+                 "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                 "xmlns:r=\"http://sch &amp;x");
+         },
+         "not well-formed XML"},
+        {"xlsx sheet ending inside its XML declaration", reader::xlsx,
+         [] { return test_zip::xlsx_with_sheet_part("<?x s=\"&p;"); }, "not well-formed XML"},
+        {"xlsx sheet whose stray ampersand runs to a semicolon past its tag", reader::xlsx,
+         [] { return test_zip::xlsx_with_sheet_part("<x v=\"&\"?>;"); }, "not well-formed XML"},
+        {"ods column naming a style of no family", reader::ods,
+         [] {
+             QByteArray c = ods_styles("", "text-properties");
+             c.replace(" style:family=\"\"", "").replace("<table:table-row>", "<table:table-column table:style-name=\"x1\"/><table:table-row>");
+             return test_zip::ods_with_content(c);
+         },
+         "a column or row a style of another kind"},
+        {"ods column without a style where a nameless style exists", reader::ods,
+         [] {
+             QByteArray c = ods_styles("table-cell", "text-properties");
+             c.replace(" style:name=\"x1\"", "").replace("<table:table-row>", "<table:table-column/><table:table-row>");
+             return test_zip::ods_with_content(c);
+         },
+         "a column or row a style of another kind"},
+        {"ods cell after a table inside a table", reader::ods,
+         [] {
+             QByteArray c = ods_styles("table-cell", "text-properties");
+             c.replace("<table:table-row><table:table-cell/>",
+                       "<table:table-row><table:table table:name=\"T\"></table:table><table:table-cell/>");
+             return test_zip::ods_with_content(c);
+         },
+         "table inside a table"},
+        {"ods cell outside any table", reader::ods,
+         [] {
+             return test_zip::ods_with_content(
+                 "<f xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"><table:table-header-rows>"
+                 "<table:table-row><table:table-cell></table:table-cell></table:table-row></table:table-header-rows></f>");
+         },
+         "outside any table"},
+        {"ods content ending inside a quoted value with an entity", reader::ods,
+         [] { return test_zip::ods_with_content("<?xml version=\"1.0\"?><office:document-content a=\"&amp;b"); },
+         "not well-formed XML"},
+        {"ods column properties in a style of an unknown kind", reader::ods,
+         [] { return test_zip::ods_with_content(ods_styles("loext-column", "table-column-properties style:column-width=\"2cm\"")); },
+         "column or row properties"},
+        {"ods row properties in a cell style", reader::ods,
+         [] { return test_zip::ods_with_content(ods_styles("table-cell", "table-row-properties style:row-height=\"1cm\"")); },
+         "column or row properties"},
+        {"ods column properties under another prefix", reader::ods,
+         [] {
+             QByteArray c = ods_styles("table-row", "table-column-properties style:column-width=\"2cm\"");
+             c.replace("xmlns:style=", "xmlns:s=").replace("style:", "s:").replace("xmlns:s:1.0", "xmlns:style:1.0");
+             return test_zip::ods_with_content(c);
+         },
+         "column or row properties"},
         {"truncated ods", reader::ods, [&] { return ods.left(ods.size() - 40); }, "truncated"},
         {"ods with a broken content.xml", reader::ods,
          [] {
@@ -186,6 +285,18 @@ TEST(BadWorkbookFiles, TheValidTestContainerReads)
     EXPECT_EQ(r.book->sheets[0].cells[0].value, 1.5);
     EXPECT_EQ(r.book->sheets[0].cells[1].text, QStringLiteral("=A1*4"));
     EXPECT_FALSE(r.book->sheets[0].cells[1].value.has_value());
+
+    // Column and row properties in styles of their own kind pass the check.
+    const QString ods = dir.filePath(QStringLiteral("ok.ods"));
+    for (const auto& [family, properties] : {std::pair{"table-column", "table-column-properties style:column-width=\"2cm\""},
+                                             std::pair{"table-row", "table-row-properties style:row-height=\"1cm\""}}) {
+        QFile o(ods);
+        ASSERT_TRUE(o.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        o.write(test_zip::ods_with_content(ods_styles(family, properties)));
+        o.close();
+        const read_result s = read_ods(ods);
+        EXPECT_TRUE(s.ok()) << family << ": " << s.message.toStdString();
+    }
 }
 
 TEST(BadWorkbookFiles, MissingFilesAndFolders)

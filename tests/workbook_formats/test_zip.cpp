@@ -116,6 +116,20 @@ QByteArray build(const std::vector<part>& parts)
 
 QByteArray xlsx_with_sheet_xml(const QByteArray& sheet_data, bool absolute_target)
 {
+    return xlsx_with_sheet_part(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<sheetData>" + sheet_data + "</sheetData></worksheet>",
+        absolute_target);
+}
+
+QByteArray ods_with_content(const QByteArray& content)
+{
+    return build({{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.spreadsheet"},
+                  {QStringLiteral("content.xml"), content}});
+}
+
+QByteArray xlsx_with_sheet_part(const QByteArray& sheet, bool absolute_target)
+{
     const QByteArray types =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
@@ -135,9 +149,6 @@ QByteArray xlsx_with_sheet_xml(const QByteArray& sheet_data, bool absolute_targe
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"" +
         QByteArray(absolute_target ? "/xl/" : "") + "worksheets/sheet1.xml\"/></Relationships>";
-    const QByteArray sheet =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-        "<sheetData>" + sheet_data + "</sheetData></worksheet>";
     return build({{QStringLiteral("[Content_Types].xml"), types},
                   {QStringLiteral("_rels/.rels"), rels},
                   {QStringLiteral("xl/workbook.xml"), workbook},

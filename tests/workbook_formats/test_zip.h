@@ -26,5 +26,9 @@ QByteArray build(const std::vector<part>& parts);
 // A minimal .xlsx with one sheet whose sheetData is `sheet_data` (the <row> elements).
 // With `absolute_target` the workbook names its sheet "/xl/worksheets/sheet1.xml", as openpyxl does.
 QByteArray xlsx_with_sheet_xml(const QByteArray& sheet_data, bool absolute_target = false);
+// The same with the whole sheet part given, as it stands.
+QByteArray xlsx_with_sheet_part(const QByteArray& sheet, bool absolute_target = false);
+// A minimal .ods whose content.xml is `content`, as it stands.
+QByteArray ods_with_content(const QByteArray& content);
 
 }  // namespace test_zip

@@ -6,6 +6,8 @@
 #include "workbook/formats/zip_guard.h"
 
 #include <orcus/orcus_ods.hpp>
+#include <orcus/sax_ns_parser.hpp>
+#include <orcus/xml_namespace.hpp>
 #include <orcus/zip_archive.hpp>
 #include <orcus/zip_archive_stream.hpp>
 #include <orcus/orcus_xlsx.hpp>
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -694,12 +697,8 @@ bool holds(const std::vector<unsigned char>& bytes, std::string_view what)
 // absolute part names (as openpyxl writes them) and inline strings. Such a workbook would
 // open with cells missing, so it is refused instead. The sheets are only searched when the
 // file has no shared-string table, as writers using inline strings have none.
-QString unsupported_xlsx(const QString& path, const detail::zip_listing& zip)
+QString unsupported_xlsx(const orcus::zip_archive& archive, const detail::zip_listing& zip)
 {
-    const std::string name = QFile::encodeName(path).toStdString();
-    orcus::zip_archive_stream_fd stream(name.c_str());
-    orcus::zip_archive archive(&stream);
-    archive.load();
     std::vector<unsigned char> bytes;
     if (archive.read_file_entry("xl/_rels/workbook.xml.rels", bytes) &&
         (holds(bytes, "Target=\"/xl/worksheets/") || holds(bytes, "Target='/xl/worksheets/")))
@@ -714,6 +713,194 @@ QString unsupported_xlsx(const QString& path, const detail::zip_listing& zip)
             return QStringLiteral("it holds texts written into the sheet (inline strings), which this reader cannot take. "
                                   "Save the file again with an office program.");
     }
+    return {};
+}
+
+// liborcus 0.17 reads past the end of a part when an entity reference runs on to it: it
+// takes everything from "&" to the next ";" as the entity, across quotes and tags
+// ("<x v=\"&\"?>;"), and a quoted value holding one and left open reads on as well. Such a
+// part is not well-formed XML: every "&" outside comments and CDATA sections begins a
+// reference ("&amp;", "&#65;"), and no part ends inside a tag, processing instruction,
+// comment or CDATA section.
+bool unsafe_markup(std::string_view xml)
+{
+    const auto reference_at = [&](std::size_t amp) {
+        std::size_t k = amp + 1;
+        while (k < xml.size() && (std::isalnum(static_cast<unsigned char>(xml[k])) || xml[k] == '#' || xml[k] == '_' ||
+                                  xml[k] == '.' || xml[k] == ':' || xml[k] == '-'))
+            ++k;
+        return k > amp + 1 && k < xml.size() && xml[k] == ';';
+    };
+    const auto skip_to = [&](std::size_t from, std::string_view end) {
+        const std::size_t found = xml.find(end, from);
+        return found == std::string_view::npos ? found : found + end.size();
+    };
+    // The next "<" and "&" of the text, each found by memchr and kept until passed.
+    constexpr std::size_t none = std::string_view::npos;
+    const auto find = [&](char c, std::size_t from) {
+        const void* p = from < xml.size() ? std::memchr(xml.data() + from, c, xml.size() - from) : nullptr;
+        return p ? std::size_t(static_cast<const char*>(p) - xml.data()) : none;
+    };
+    std::size_t next_lt = find('<', 0), next_amp = find('&', 0);
+    std::size_t i = 0;
+    while (i < xml.size()) {
+        if (next_lt != none && next_lt < i) next_lt = find('<', i);
+        if (next_amp != none && next_amp < i) next_amp = find('&', i);
+        i = std::min(next_lt, next_amp);
+        if (i == std::string_view::npos) return false;
+        if (xml[i] == '&') {
+            if (!reference_at(i)) return true;
+            ++i;
+            continue;
+        }
+        const std::string_view rest = xml.substr(i);
+        if (rest.substr(0, 4) == "<!--") {
+            i = skip_to(i + 4, "-->");
+        } else if (rest.substr(0, 9) == "<![CDATA[") {
+            i = skip_to(i + 9, "]]>");
+        } else {
+            // A tag, declaration or processing instruction: to its ">" outside quotes.
+            const bool instruction = rest.substr(0, 2) == "<?";
+            char quote = 0;
+            std::size_t j = i + 1;
+            for (; j < xml.size(); ++j) {
+                const char c = xml[j];
+                if (c == '&' && !reference_at(j)) return true;
+                if (quote) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>' && (!instruction || xml[j - 1] == '?')) {
+                    break;
+                }
+            }
+            i = j < xml.size() ? j + 1 : std::string_view::npos;
+        }
+        if (i == std::string_view::npos) return true;
+    }
+    return false;
+}
+
+// OpenDocument constructs liborcus 0.17 does not survive. It takes the column width of a
+// style:table-column-properties element, and the row height of a style:table-row-properties
+// one, as belonging to a column or row style without looking: inside a style of another
+// family it writes where that style has no room. A table column or row naming a style of
+// another family makes it read that style's column or row data, which is not there. And it
+// puts a row, column or cell outside any table (or after a table inside a table) into the
+// sheet numbered -1.
+// One object looks at both parts (styles.xml and content.xml), then judges the references.
+class odf_checks : public orcus::sax_ns_handler {
+public:
+    QString fault;
+
+    void attribute(std::string_view, std::string_view) {}
+    void attribute(const orcus::sax_ns_parser_attribute& attr)
+    {
+        if (in(attr.ns, style_ns) && attr.name == "family") pending_family_ = attr.value;
+        else if (in(attr.ns, style_ns) && attr.name == "name") pending_name_ = attr.value;
+        else if (in(attr.ns, table_ns) && attr.name == "style-name") pending_style_ = attr.value;
+    }
+    void start_element(const orcus::sax_ns_parser_element& elem)
+    {
+        if (in(elem.ns, style_ns)) {
+            if (elem.name == "style") {
+                family_ = pending_family_;
+                families_.emplace(pending_name_, pending_family_);
+            } else if ((elem.name == "table-column-properties" && family_ != "table-column") ||
+                       (elem.name == "table-row-properties" && family_ != "table-row")) {
+                set_fault(QStringLiteral("gives column or row properties to a style of another kind"));
+            }
+        } else if (in(elem.ns, table_ns)) {
+            if (elem.name == "table") {
+                // The end of an inner table would end the outer one's sheet too.
+                if (tables_++ > 0) set_fault(QStringLiteral("has a table inside a table"));
+            } else if (tables_ == 0 && in_table_only(elem.name))
+                set_fault(QStringLiteral("has rows, columns or cells outside any table"));
+            // Without a style name it looks up the style named "" (a nameless style).
+            if (elem.name == "table-column") uses_.emplace(pending_style_, "table-column");
+            else if (elem.name == "table-row") uses_.emplace(pending_style_, "table-row");
+        }
+        pending_family_.clear();
+        pending_name_.clear();
+        pending_style_.clear();
+    }
+    void end_element(const orcus::sax_ns_parser_element& elem)
+    {
+        if (in(elem.ns, style_ns) && elem.name == "style") family_.clear();
+        else if (in(elem.ns, table_ns) && elem.name == "table" && tables_ > 0) --tables_;
+    }
+    // After both parts: every column or row style named must be of that family (or unknown).
+    void judge_references()
+    {
+        for (const auto& [name, family] : uses_) {
+            const auto [first, last] = families_.equal_range(name);
+            for (auto it = first; it != last; ++it)
+                if (it->second != family) {
+                    set_fault(QStringLiteral("gives a column or row a style of another kind"));
+                    return;
+                }
+        }
+    }
+
+private:
+    static constexpr std::string_view style_ns = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
+    static constexpr std::string_view table_ns = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+    static bool in(orcus::xmlns_id_t ns, std::string_view uri) { return ns && std::string_view(ns) == uri; }
+    static bool in_table_only(std::string_view name)
+    {
+        for (const std::string_view n : {"table-row", "table-rows", "table-header-rows", "table-row-group", "table-cell",
+                                         "covered-table-cell", "table-column", "table-columns", "table-header-columns",
+                                         "table-column-group"})
+            if (name == n) return true;
+        return false;
+    }
+    void set_fault(const QString& why)
+    {
+        if (fault.isEmpty()) fault = why;
+    }
+    std::string pending_family_, pending_name_, pending_style_;
+    std::string family_;
+    int tables_ = 0;
+    std::unordered_multimap<std::string, std::string> families_;  // style name: family
+    std::set<std::pair<std::string, std::string>> uses_;          // style named, family needed
+};
+
+// Parts the library reads as XML begin with "<" after a byte-order mark, blanks and control
+// characters; anything else it refuses at once, so pictures and the like need no look.
+bool looks_like_xml(std::string_view part)
+{
+    if (part.substr(0, 3) == "\xEF\xBB\xBF") part.remove_prefix(3);
+    for (const char c : part)
+        if (static_cast<unsigned char>(c) > ' ') return c == '<';
+    return false;
+}
+
+// What liborcus 0.17 would stumble on inside the container's parts, looked for before it
+// reads them; empty when there is nothing.
+QString unsafe_parts(const orcus::zip_archive& archive, bool ods)
+{
+    std::vector<unsigned char> bytes;
+    odf_checks odf;
+    for (std::size_t i = 0; i < archive.get_file_entry_count(); ++i) {
+        const std::string_view name = archive.get_file_entry_name(i);
+        bytes.clear();
+        if (!archive.read_file_entry(name, bytes)) continue;
+        const std::string_view xml(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (!looks_like_xml(xml)) continue;
+        const QString part = QString::fromUtf8(name.data(), qsizetype(name.size()));
+        if (unsafe_markup(xml))
+            return QStringLiteral("the file is damaged (the part %1 is not well-formed XML: it ends inside a tag "
+                                  "or holds a stray \"&\").").arg(part);
+        if (ods && (name == "content.xml" || name == "styles.xml")) {
+            orcus::xmlns_repository repository;
+            orcus::xmlns_context namespaces = repository.create_context();
+            orcus::sax_ns_parser<odf_checks> parser(xml.data(), xml.size(), namespaces, odf);
+            parser.parse();
+            if (!odf.fault.isEmpty()) return QStringLiteral("the file is damaged (the part %1 %2).").arg(part, odf.fault);
+        }
+    }
+    odf.judge_references();
+    if (!odf.fault.isEmpty()) return QStringLiteral("the file is damaged (its content %1).").arg(odf.fault);
     return {};
 }
 
@@ -732,15 +919,25 @@ read_result read_zipped(const QString& path, zip_kind kind)
                                               : zip.has(QStringLiteral("content.xml"));
     if (!right) return failed(QStringLiteral("the file is a zip container, but not of this kind."));
     try {
+        // Read once: the checks and the library see the same bytes.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return failed(file.errorString());
+        const QByteArray blob = file.readAll();
+        if (blob.size() != file.size()) return failed(QStringLiteral("the file could not be read whole."));
+        orcus::zip_archive_stream_blob stream(reinterpret_cast<const std::uint8_t*>(blob.constData()), std::size_t(blob.size()));
+        orcus::zip_archive archive(&stream);
+        archive.load();
+        if (const QString why = unsafe_parts(archive, kind == zip_kind::ods); !why.isEmpty()) return failed(why);
         if (kind == zip_kind::xlsx)
-            if (const QString why = unsupported_xlsx(path, zip); !why.isEmpty()) return failed(why);
+            if (const QString why = unsupported_xlsx(archive, zip); !why.isEmpty()) return failed(why);
         book_factory factory;
+        const std::string_view bytes(blob.constData(), std::size_t(blob.size()));
         if (kind == zip_kind::xlsx) {
             orcus::orcus_xlsx filter(&factory);
-            filter.read_file(QFile::encodeName(path).toStdString());
+            filter.read_stream(bytes);
         } else {
             orcus::orcus_ods filter(&factory);
-            filter.read_file(QFile::encodeName(path).toStdString());
+            filter.read_stream(bytes);
         }
         if (factory.book.sheets.empty()) return failed(QStringLiteral("the file holds no sheet."));
         factory.finish();

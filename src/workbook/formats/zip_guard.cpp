@@ -39,16 +39,26 @@ zip_listing check_zip(const QString& path, const zip_limits& limits)
     if (size > limits.max_file_bytes) return fail(QStringLiteral("The file is too large (%1 bytes).").arg(size));
     if (size < 22) return fail(QStringLiteral("The file is not a complete zip container."));
 
-    // The end record sits in the last 22 + 65535 bytes (its comment may follow it).
+    // The end record sits in the last 22 + 65535 bytes (its comment may follow it). The
+    // reader behind this check takes the last end-record signature there, so that one must
+    // be the real end record, or the two would read different directories.
     const qint64 tail_size = std::min<qint64>(size, 22 + 65535);
     const QByteArray tail = read_at(file, size - tail_size, tail_size);
     const auto* t = reinterpret_cast<const unsigned char*>(tail.constData());
-    qint64 end = -1;
-    for (qint64 i = tail.size() - 22; i >= 0; --i)
-        if (u32(t + i) == 0x06054b50 && i + 22 + u16(t + i + 20) == tail.size()) {
-            end = i;
+    // Its backward byte match, quirk included: after a mismatch the byte is not tried as the
+    // start of the signature again.
+    static constexpr unsigned char magic[] = {0x06, 0x05, 0x4b, 0x50};
+    qint64 found = -1;
+    for (qint64 i = tail.size() - 1, matched = 0; i >= 0; --i) {
+        if (t[i] != magic[matched]) {
+            matched = 0;
+        } else if (++matched == 4) {
+            found = i;
             break;
         }
+    }
+    qint64 end = -1;
+    if (found >= 0 && found + 22 <= tail.size() && found + 22 + u16(t + found + 20) == tail.size()) end = found;
     if (end < 0) return fail(QStringLiteral("The file is damaged or truncated: its zip directory is missing."));
     const unsigned char* e = t + end;
     const std::uint32_t count = u16(e + 10), dir_size = u32(e + 12), dir_offset = u32(e + 16);
@@ -101,6 +111,11 @@ zip_listing check_zip(const QString& path, const zip_limits& limits)
             return fail(QStringLiteral("The file is damaged: the sizes of the part %1 disagree.").arg(part.name));
         out.parts.push_back(std::move(part));
     }
+    // The reader behind this check goes on through the directory while entries follow,
+    // whatever their declared number: one more would go unchecked.
+    const QByteArray next = read_at(file, qint64(dir_offset) + at, 4);
+    if (next.size() == 4 && u32(reinterpret_cast<const unsigned char*>(next.constData())) == 0x02014b50)
+        return fail(QStringLiteral("The file is damaged: its zip directory holds more parts than it declares."));
     return out;
 }
 
