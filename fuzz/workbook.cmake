@@ -7,9 +7,14 @@ tracto_fuzz(workbook_stream_fuzz
   DEPS tracto_workbook)
 # The spreadsheet readers on whole files from arbitrary bytes (written to a file, as the
 # readers and freexl take paths).
+# The .xls target fuzzes the reader itself, not the helper program it runs in.
 foreach(kind xlsx ods xls)
+  set(reader read_${kind})
+  if(kind STREQUAL "xls")
+    set(reader read_xls_here)
+  endif()
   tracto_fuzz(workbook_${kind}_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/workbook_file_fuzz.cpp
-    DEPS tracto_workbook_formats DEFINITIONS WORKBOOK_FUZZ_READER=read_${kind})
+    DEPS tracto_workbook_formats DEFINITIONS WORKBOOK_FUZZ_READER=${reader})
 endforeach()
 # One XML part inside an otherwise valid, stored container, built in memory with the tests'
 # zip builder: the mutations reach liborcus's XML handling, not only the zip layer.

@@ -285,6 +285,52 @@ TEST(XlsFile, ReadsValuesOfEverySheet)
     }
 }
 
+// Inputs found by fuzzing on which freexl itself crashes: read in the helper program, they
+// end in a message.
+TEST(XlsFile, FilesThatCrashTheLibraryGiveAMessage)
+{
+    for (const char* name : {"freexl_segv_in_open_info.xls", "freexl_string_conversion_reads_outside_buffer.xls"}) {
+        const QString path = QStringLiteral(TRACTO_SOURCE_DIR "/fuzz/open_findings/workbook_xls_fuzz/") + QLatin1String(name);
+        ASSERT_TRUE(QFile::exists(path)) << name;
+        const read_result r = read_xls(path);
+        EXPECT_FALSE(r.ok()) << name;
+        EXPECT_TRUE(r.message.contains(QStringLiteral("damaged"))) << name << ": " << r.message.toStdString();
+    }
+}
+
+TEST(XlsFile, TheHelpersAnswerReadsBackAndRefusesDamage)
+{
+    book_data book;
+    book.sheets.resize(2);
+    book.sheets[0].name = QStringLiteral("Data");
+    book.sheets[1].name = QStringLiteral("Leer");
+    cell_data text, number;
+    text.text = QStringLiteral("Grün");
+    number.row = 2;
+    number.column = 3;
+    number.text = QStringLiteral("2.5");
+    number.value = 2.5;
+    book.sheets[0].cells = {text, number};
+    book.active_sheet = 1;
+    const QByteArray answer = child_answer(read_result{book, {}});
+    const read_result back = read_child_answer(answer, QStringLiteral("x.xls"));
+    ASSERT_TRUE(back.ok()) << back.message.toStdString();
+    EXPECT_EQ(back.book->active_sheet, 1);
+    ASSERT_EQ(back.book->sheets.size(), 2u);
+    EXPECT_EQ(back.book->sheets[0].cells[0].text, QStringLiteral("Grün"));
+    EXPECT_EQ(back.book->sheets[0].cells[1].value, 2.5);
+    EXPECT_FALSE(back.book->sheets[0].cells[0].value.has_value());
+    // Every shorter answer, and one with bytes behind it, is refused with a message.
+    for (qsizetype n = 0; n < answer.size(); ++n) {
+        const read_result cut = read_child_answer(answer.left(n), QStringLiteral("x.xls"));
+        EXPECT_FALSE(cut.ok()) << n;
+        EXPECT_FALSE(cut.message.isEmpty()) << n;
+    }
+    EXPECT_FALSE(read_child_answer(answer + "x", QStringLiteral("x.xls")).ok());
+    const read_result said = read_child_answer(child_answer(read_result{std::nullopt, QStringLiteral("no")}), {});
+    EXPECT_EQ(said.message, QStringLiteral("no"));
+}
+
 TEST(FileFilters, TheDialogsListInOrder)
 {
     EXPECT_EQ(dialog_filter_text(), QStringLiteral("Excel document (*.xls);;Excel 5 document (*.xls);;Excel 4 document (*.xls);;"

@@ -63,7 +63,7 @@ QString check_dimensions(const void* h, unsigned int sheets)
 
 }  // namespace
 
-read_result read_xls(const QString& path)
+read_result read_xls_here(const QString& path)
 {
     const auto failed = [&](const QString& why) {
         return read_result{std::nullopt, QStringLiteral("Cannot read %1 as Excel workbook: %2").arg(path, why)};
