@@ -92,21 +92,6 @@ public:
     QStringList shown;
 };
 
-// Answers the range dialog's unit mode with a chosen unit.
-class unit_services : public ui::noninteractive_ui_services {
-public:
-    explicit unit_services(std::uint8_t unit) : unit_(unit) {}
-    bool run_dialog(ui::modal_dialog_model& model) override
-    {
-        if (auto* range = dynamic_cast<spectra::range_dialog_model*>(&model))
-            range->Unit_editor = spectra::range_dialog_model::unit_items().value(unit_, QStringLiteral("None"));
-        return true;
-    }
-
-private:
-    std::uint8_t unit_;
-};
-
 // The options every optics command shares; false after a usage error.
 struct read_choice {
     const optics::complex_format* from = nullptr;
@@ -186,7 +171,7 @@ int run_optics(const QStringList& arguments)
     if (r.grid)
         resample_onto_grid(d, *r.grid, self.name, input);
     if (relabel) {
-        unit_services services(*relabel);
+        unit_answering_services services(*relabel);
         ui::scoped_services scope(&services);
         d.edit_range(1);
     }

@@ -13,25 +13,12 @@
 
 namespace cli {
 
-namespace {
-
-// Answers the range dialog with a chosen unit and leaves everything else to the
-// non-interactive services.
-class unit_answering_services : public ui::noninteractive_ui_services {
-public:
-    explicit unit_answering_services(std::uint8_t unit) : unit_(unit) {}
-    bool run_dialog(ui::modal_dialog_model& model) override
-    {
-        if (auto* range = dynamic_cast<spectra::range_dialog_model*>(&model))
-            range->Unit_editor = spectra::range_dialog_model::unit_items().value(unit_, QStringLiteral("None"));
-        return true;
-    }
-
-private:
-    std::uint8_t unit_;
-};
-
-}  // namespace
+bool unit_answering_services::run_dialog(ui::modal_dialog_model& model)
+{
+    if (auto* range = dynamic_cast<spectra::range_dialog_model*>(&model))
+        range->Unit_editor = spectra::range_dialog_model::unit_items().value(unit_, QStringLiteral("None"));
+    return true;
+}
 
 format_row format_from_name(const QString& name) { return spectra::format_by_cli_name(name); }
 

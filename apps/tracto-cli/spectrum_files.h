@@ -3,6 +3,7 @@
 // reading a spectrum through the model's imports, and the unit and format options.
 
 #include "spectra/formats/spectrum_format_registry.h"
+#include "platform/ui_services.h"
 #include "spectra/nv_generic_y_field.h"
 
 #include <QString>
@@ -14,6 +15,17 @@ namespace cli {
 
 // A row of the spectrum format registry; null: no format.
 using format_row = const spectra::spectrum_format*;
+
+// Answers the range dialog with a chosen unit and leaves everything else to the
+// non-interactive services.
+class unit_answering_services : public ui::noninteractive_ui_services {
+public:
+    explicit unit_answering_services(std::uint8_t unit) : unit_(unit) {}
+    bool run_dialog(ui::modal_dialog_model& model) override;
+
+private:
+    std::uint8_t unit_;
+};
 
 // By the registry's CLI names ("tracto-cli formats" lists them).
 format_row format_from_name(const QString& name);

@@ -1,5 +1,5 @@
 // tracto-cli optics, combine and query, end to end on the built program.
-#include "test_support.h"
+#include "cli_test.h"
 
 #include <QFile>
 #include <QProcess>
@@ -10,31 +10,14 @@ namespace {
 
 using test_support::run_result;
 
-class OpticsCli : public testing::Test {
+class OpticsCli : public test_support::cli_test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
+        cli_test::SetUp();
         // n = 2, k = 1 from 400 to 700 nm (SOPRA, unit code 4).
         write("m.nk", "4 400 700 3\r\n2 1\r\n2 1\r\n2 1\r\n2 1\r\n");
     }
-    QString path(const QString& name) const { return dir.filePath(name); }
-    void write(const QString& name, const QByteArray& content) const
-    {
-        QFile f(path(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
-    }
-    QByteArray read(const QString& name) const
-    {
-        QFile f(path(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    run_result run(const QStringList& arguments) const
-    {
-        return test_support::run_program(QStringLiteral(TRACTO_CLI), arguments, dir.path());
-    }
-    QTemporaryDir dir;
 };
 
 const QByteArray properties_header = "nm,e1,e2,,n,k,,alpha [1/cm],,energy loss\r\n";

@@ -9,7 +9,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
-#include "test_support.h"
+#include "cli_test.h"
 
 #include <gtest/gtest.h>
 
@@ -17,30 +17,13 @@ namespace {
 
 using test_support::run_result;
 
-class Cli : public testing::Test {
+class Cli : public test_support::cli_test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
+        cli_test::SetUp();
         write("a.xy", "3.0 30\r\n1.0 10\r\n2.0 20\r\n4.0 40\r\n");
     }
-    QString path(const QString& name) const { return dir.filePath(name); }
-    void write(const QString& name, const QByteArray& content) const
-    {
-        QFile f(path(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
-    }
-    QByteArray read(const QString& name) const
-    {
-        QFile f(path(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    run_result run(const QStringList& arguments) const
-    {
-        return test_support::run_program(QStringLiteral(TRACTO_CLI), arguments, dir.path());
-    }
-    QTemporaryDir dir;
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 // tracto-cli workbook and workbook-split, end to end on the built program.
-#include "test_support.h"
+#include "cli_test.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,31 +9,14 @@ namespace {
 
 using test_support::run_result;
 
-class WorkbookCli : public testing::Test {
+class WorkbookCli : public test_support::cli_test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
+        cli_test::SetUp();
         // A header row, then x and two y columns; one y is a formula.
         write("t.txt", "x\ty\tz\r\n1\t10\t0.5\r\n2\t=A3*20\t0.25\r\n");
     }
-    QString path(const QString& name) const { return dir.filePath(name); }
-    void write(const QString& name, const QByteArray& content) const
-    {
-        QFile f(path(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
-    }
-    QByteArray read(const QString& name) const
-    {
-        QFile f(path(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    run_result run(const QStringList& arguments) const
-    {
-        return test_support::run_program(QStringLiteral(TRACTO_CLI), arguments, dir.path());
-    }
-    QTemporaryDir dir;
 };
 
 const QByteArray calculated = "x\ty\tz\r\n1\t10\t0.5\r\n2\t40\t0.25\r\n";

@@ -155,22 +155,8 @@ void Ttable_export_dialog::from_controls(Tcomp_field_export_dialog_model& model)
 
 void register_optics_dialogs()
 {
-    ui::register_dialog(QString::fromLatin1(Tcomp_field_export_dialog_model::dialog_kind),
-                        [](QWidget* parent, ui::modal_dialog_model& m) {
-                            auto* model = dynamic_cast<Tcomp_field_export_dialog_model*>(&m);
-                            if (!model)
-                                return false;
-                            Tcomp_field_export_dialog dialog(parent);
-                            return dialog.run(*model);
-                        });
-    ui::register_dialog(QString::fromLatin1(Ttable_export_dialog_model::dialog_kind),
-                        [](QWidget* parent, ui::modal_dialog_model& m) {
-                            auto* model = dynamic_cast<Ttable_export_dialog_model*>(&m);
-                            if (!model)
-                                return false;
-                            Ttable_export_dialog dialog(parent);
-                            return dialog.run(*model);
-                        });
+    ui::register_dialog_class<Tcomp_field_export_dialog, Tcomp_field_export_dialog_model>();
+    ui::register_dialog_class<Ttable_export_dialog, Ttable_export_dialog_model>();
 }
 
 }  // namespace optics

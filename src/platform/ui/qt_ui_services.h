@@ -15,6 +15,19 @@ using dialog_runner = std::function<bool(QWidget* parent, modal_dialog_model& mo
 // Each ui library registers the dialogs it implements (by model kind).
 void register_dialog(const QString& kind, dialog_runner runner);
 bool has_dialog(const QString& kind);
+// The usual registration: a Dialog made on the parent runs a model of type Model (found by
+// its dialog_kind) with Dialog::run(Model&).
+template <class Dialog, class Model>
+void register_dialog_class()
+{
+    register_dialog(QString::fromLatin1(Model::dialog_kind), [](QWidget* parent, modal_dialog_model& m) {
+        auto* model = dynamic_cast<Model*>(&m);
+        if (!model)
+            return false;
+        Dialog dialog(parent);
+        return dialog.run(*model);
+    });
+}
 
 // Qt's own texts (standard buttons, file and folder dialogs) in the program's language:
 // "de" loads Qt's German translations from Qt's translations folder; any other language

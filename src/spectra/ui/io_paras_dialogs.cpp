@@ -109,22 +109,8 @@ void Tio_paras_2::from_controls(Tio_paras_1_model& model) const
 
 void register_io_dialogs()
 {
-    ui::register_dialog(QString::fromLatin1(Tio_paras_1_model::dialog_kind),
-                        [](QWidget* parent, ui::modal_dialog_model& m) {
-                            auto* model = dynamic_cast<Tio_paras_1_model*>(&m);
-                            if (!model)
-                                return false;
-                            Tio_paras_1 dialog(parent);
-                            return dialog.run(*model);
-                        });
-    ui::register_dialog(QString::fromLatin1(Tio_paras_2_model::dialog_kind),
-                        [](QWidget* parent, ui::modal_dialog_model& m) {
-                            auto* model = dynamic_cast<Tio_paras_2_model*>(&m);
-                            if (!model)
-                                return false;
-                            Tio_paras_2 dialog(parent);
-                            return dialog.run(*model);
-                        });
+    ui::register_dialog_class<Tio_paras_1, Tio_paras_1_model>();
+    ui::register_dialog_class<Tio_paras_2, Tio_paras_2_model>();
 }
 
 }  // namespace spectra

@@ -7,14 +7,7 @@ namespace spectra {
 
 void register_spectra_dialogs()
 {
-    ui::register_dialog(QString::fromLatin1(range_dialog_model::dialog_kind),
-                        [](QWidget* parent, ui::modal_dialog_model& m) {
-                            auto* model = dynamic_cast<range_dialog_model*>(&m);
-                            if (!model)
-                                return false;
-                            Trange_dialog dialog(parent);
-                            return dialog.run(*model);
-                        });
+    ui::register_dialog_class<Trange_dialog, range_dialog_model>();
 }
 
 }  // namespace spectra
