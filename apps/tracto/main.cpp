@@ -5,38 +5,16 @@
 #include "capture/ui/tform1.h"
 #include "capture/ui/tracto_windows.h"
 #include "platform/platform.h"
-#include "platform/ui/desktop_platform.h"
-#include "platform/ui/qt_ui_services.h"
+#include "platform/ui/desktop_services.h"
 
 #include <QApplication>
 #include <QStringList>
-
-namespace {
-
-// The seams every window and model reaches the user and the system through.
-struct program_services {
-    ui::qt_ui_services ui_services;
-    platform::desktop_platform platform_services;
-
-    program_services()
-    {
-        ui::install(&ui_services);
-        platform::install(&platform_services);
-    }
-    ~program_services()
-    {
-        ui::install(nullptr);
-        platform::install(nullptr);
-    }
-};
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tracto"));
-    program_services services;
+    ui::desktop_services services;
     capture::ui::register_tracto_windows();
     basics::initialise_program_settings();
     ui::use_qt_translations(basics::settings().language_column == 2 ? QStringLiteral("de") : QStringLiteral("en"));

@@ -8,8 +8,7 @@
 #include "graphics/ui/plotparameter_dialog.h"
 #include "objects/ui/object_windows.h"
 #include "platform/platform.h"
-#include "platform/ui/desktop_platform.h"
-#include "platform/ui/qt_ui_services.h"
+#include "platform/ui/desktop_services.h"
 #include "spectra/ui/io_paras_dialogs.h"
 #include "spectra/ui/spectra_dialogs.h"
 #include "spectra/ui/spectrum_windows.h"
@@ -58,10 +57,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tracto"));
-    ui::qt_ui_services services;
-    ui::install(&services);
-    platform::desktop_platform desktop;
-    platform::install(&desktop);
+    ui::desktop_services services;
     graphics::register_plotparameter_dialog();
     objects::ui::register_object_windows();
     spectra::register_spectra_dialogs();

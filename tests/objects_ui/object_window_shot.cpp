@@ -7,8 +7,7 @@
 #include "objects/ui/tgeneric_vekta_object.h"
 #include "objects/ui/tv_generic_vekta_object.h"
 #include "platform/platform.h"
-#include "platform/ui/desktop_platform.h"
-#include "platform/ui/qt_ui_services.h"
+#include "platform/ui/desktop_services.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,10 +39,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tracto"));
-    ui::qt_ui_services services;
-    ui::install(&services);
-    platform::desktop_platform desktop;
-    platform::install(&desktop);
+    ui::desktop_services services;
     objects::ui::register_object_windows();
     basics::initialise_program_settings();
 

@@ -11,8 +11,7 @@
 #include "optics/nv_dielectric_function.h"
 #include "optics/ui/tv_dielectric_function.h"
 #include "platform/platform.h"
-#include "platform/ui/desktop_platform.h"
-#include "platform/ui/qt_ui_services.h"
+#include "platform/ui/desktop_services.h"
 #include "spectra/ui/range_dialog.h"
 
 #include <QApplication>
@@ -98,10 +97,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tracto"));
-    ui::qt_ui_services services;
-    ui::install(&services);
-    platform::desktop_platform desktop;
-    platform::install(&desktop);
+    ui::desktop_services services;
     capture::ui::register_tracto_windows();
     basics::initialise_program_settings();
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
