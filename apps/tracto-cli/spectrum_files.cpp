@@ -7,7 +7,6 @@
 #include "platform/ui_services.h"
 #include "spectra/range_dialog_model.h"
 
-#include <QFile>
 
 #include <limits>
 
@@ -24,14 +23,7 @@ format_row format_from_name(const QString& name) { return spectra::format_by_cli
 
 format_row format_from_extension(const QString& file_name) { return spectra::format_by_extension(file_name); }
 
-format_row format_for_input(const QString& file_name)
-{
-    QFile f(file_name);
-    if (f.open(QIODevice::ReadOnly))
-        if (format_row row = spectra::format_by_content(f.read(spectra::format_head_size)))
-            return row;
-    return format_from_extension(file_name);
-}
+format_row format_for_input(const QString& file_name) { return spectra::format_for_file(file_name); }
 
 QString format_name(format_row f) { return f ? QString::fromLatin1(f->cli_name) : QString(); }
 

@@ -80,7 +80,7 @@ opened_as classify_file(const QString& file_name)
     if (suffix == QLatin1String("2d"))
         return opened_as::plot_parameters;
     const QByteArray head = f.read(spectra::format_head_size);
-    if (const spectra::spectrum_format* row = spectra::format_by_content(head); row && !row->whole_object)
+    if (spectra::format_by_content(head))
         return opened_as::spectrum;
     // Configurations are small; the type check reads the whole spectrum section.
     if (f.size() <= 64 * 1024 * 1024) {
@@ -138,14 +138,7 @@ opened_as command_line_files::open(const QString& file_name)
 
 opened_as command_line_files::open_spectrum(const QString& file_name)
 {
-    const spectra::spectrum_format* row = nullptr;
-    {
-        QFile f(file_name);
-        if (f.open(QIODevice::ReadOnly))
-            row = spectra::format_by_content(f.read(spectra::format_head_size));
-    }
-    if (!row || row->whole_object)
-        row = spectra::format_by_extension(file_name);
+    const spectra::spectrum_format* row = spectra::format_for_file(file_name);
     if (!row || !row->import) {
         ::ui::show_message(QStringLiteral("This file type cannot be imported by this version of the program."));
         return opened_as::nothing;

@@ -1,5 +1,6 @@
 #include "spectra/formats/spectrum_format_registry.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -95,6 +96,15 @@ const spectrum_format* format_by_content(QByteArrayView head)
         if (f->looks_like && f->readable() && f->looks_like(head))
             return f;
     return nullptr;
+}
+
+const spectrum_format* format_for_file(const QString& file_name)
+{
+    QFile f(file_name);
+    if (f.open(QIODevice::ReadOnly))
+        if (const spectrum_format* row = format_by_content(f.read(format_head_size)))
+            return row;
+    return format_by_extension(file_name);
 }
 
 namespace {

@@ -44,6 +44,8 @@ const spectrum_format* format_by_cli_name(const QString& name);
 const spectrum_format* format_by_extension(const QString& file_name);
 // The first readable row whose content check claims these first bytes; null when none.
 const spectrum_format* format_by_content(QByteArrayView head);
+// A file's row: by its first bytes, else by its extension; null when neither names one.
+const spectrum_format* format_for_file(const QString& file_name);
 
 // The dialogs' filters in the designed "caption|pattern|..." form.
 QString import_dialog_filter();
