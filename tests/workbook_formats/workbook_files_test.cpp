@@ -170,6 +170,10 @@ TEST(TabbedText, LineEndsAndWhatTheFileCannotHold)
         for (const cell_data& cell : r.book->sheets[0].cells) last = std::max(last, cell.row);
         EXPECT_EQ(last, c.rows) << c.bytes.toStdString();
     }
+    // A binary file (an SPC header here) is no text: a message, not a sheet of its bytes.
+    const read_result binary = read_tabbed_text_bytes(QByteArray("\x00\x4B\x00\x01\t12", 6));
+    EXPECT_FALSE(binary.ok());
+    EXPECT_TRUE(binary.message.contains(QStringLiteral("not a text file"))) << binary.message.toStdString();
     // The active sheet is written; a formula writes its value, tabs inside a text become
     // spaces, characters beyond Latin-1 become "?".
     sheet_data s{QStringLiteral("S"), {number_cell(1, 2, QStringLiteral("=1/3"), 1.0 / 3), text_cell(1, 1, QStringLiteral("a\tb€"))}};

@@ -17,6 +17,10 @@ constexpr qint64 max_file_bytes = qint64(1) << 30;
 
 read_result read_tabbed_text_bytes(const QByteArray& bytes)
 {
+    // A zero byte is never in a text file; reading a binary file as text would fill the
+    // sheet with its bytes.
+    if (const qsizetype zero = bytes.indexOf('\0'); zero >= 0)
+        return {std::nullopt, QStringLiteral("The file is not a text file (a zero byte at offset %1).").arg(zero)};
     sheet_data sheet;
     sheet.name = QStringLiteral("Sheet1");
     const char* p = bytes.constData();
