@@ -34,3 +34,6 @@ foreach(kind xlsx ods)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/workbook_${kind}.dict ${CMAKE_CURRENT_BINARY_DIR}/workbook_${kind}_fuzz.dict COPYONLY)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/workbook_${kind}.dict ${CMAKE_CURRENT_BINARY_DIR}/workbook_${kind}_part_fuzz.dict COPYONLY)
 endforeach()
+# The answer of the .xls helper program, as the programs read it back.
+tracto_fuzz(workbook_xls_answer_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/workbook_xls_answer_fuzz.cpp
+  DEPS tracto_workbook_formats)
