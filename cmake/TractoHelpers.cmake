@@ -22,6 +22,10 @@ function(tracto_test name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     TIMEOUT 600)
+  if(NOT A_QTEST)
+    # Skipped GoogleTests (a missing fixture folder) show as skipped, not as passed.
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+  endif()
 endfunction()
 
 # tracto_bench(NAME SOURCES... DEPS libs...)

@@ -56,6 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(d.imaginary_part.size() == std::size_t(d.number_of_points));
     if (!format->load) {
         check(std::isfinite(d.x_min) && std::isfinite(d.x_max));
+        // No text gives an infinity or a NaN, n and k squared included.
+        for (std::size_t i = 0; i < d.real_part.size(); ++i)
+            check(std::isfinite(d.real_part[i]) && std::isfinite(d.imaginary_part[i]));
         check(d.number_of_points <= 20 || std::size_t(d.number_of_points) <= size
               || d.number_of_points <= spectra::max_refined_points);
     }

@@ -3,6 +3,9 @@
 #include "basics/number_text.h"
 #include "platform/ui_services.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 namespace basics {
 
 QString unit_name(int code)
@@ -80,6 +83,44 @@ bool position_argument(const QString& number_text, const QString& unit_text, flo
     }
     wavenumber = to_wavenumber(code, x);
     return true;
+}
+
+std::optional<int> unit_from_file_text(const QString& text)
+{
+    QString t = text.trimmed().toLower();
+    t.remove(QLatin1Char(' '));
+    if (t.isEmpty() || t.startsWith(QLatin1String("arbitrary")) || t == QLatin1String("a.u.") ||
+        t == QLatin1String("au") || t == QLatin1String("none"))
+        return std::nullopt;
+    // A quantity with its unit in brackets counts by the unit ("Raman shift (cm-1)").
+    static const QRegularExpression bracketed(QStringLiteral("^[^(\\[]*[(\\[]([^)\\]]*)[)\\]]$"));
+    if (const auto m = bracketed.match(t); m.hasMatch() && !m.captured(1).isEmpty())
+        t = m.captured(1);
+    static const QStringList wavenumber = {
+        QStringLiteral("1/cm"),   QStringLiteral("cm-1"),        QStringLiteral("cm^-1"),
+        QStringLiteral("cm**-1"), QStringLiteral("cm^-1^"),      QStringLiteral("/cm"),
+        QStringLiteral("cm⁻¹"),   QStringLiteral("wavenumber"),  QStringLiteral("wavenumbers"),
+        QStringLiteral("ramanshift"), QStringLiteral("wavenumber(cm-1)")};
+    static const QStringList nm = {QStringLiteral("nm"), QStringLiteral("nanometer"), QStringLiteral("nanometers"),
+                                   QStringLiteral("nanometre"), QStringLiteral("nanometres")};
+    static const QStringList micron = {QStringLiteral("um"),         QStringLiteral("µm"),
+                                       QStringLiteral("μm"),         QStringLiteral("micron"),
+                                       QStringLiteral("microns"),    QStringLiteral("micrometer"),
+                                       QStringLiteral("micrometers"), QStringLiteral("micrometre"),
+                                       QStringLiteral("micrometres"), QStringLiteral("|m|m")};
+    static const QStringList ev = {QStringLiteral("ev"), QStringLiteral("electronvolt"),
+                                   QStringLiteral("electronvolts")};
+    if (wavenumber.contains(t))
+        return unit_wavenumber;
+    if (nm.contains(t))
+        return unit_nm;
+    if (micron.contains(t))
+        return unit_micron;
+    if (ev.contains(t))
+        return unit_ev;
+    if (t == QLatin1String("thz"))
+        return unit_thz;
+    return unit_none;
 }
 
 }  // namespace basics

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace basics {
 
@@ -21,5 +22,10 @@ QString unit_quantity(int code);
 int unit_from_text(const QString& text);
 float to_wavenumber(int code, long double x);
 bool position_argument(const QString& number_text, const QString& unit_text, float& wavenumber);
+
+// The unit code of an x unit as instrument files write it ("1/CM", "cm-1", "NANOMETERS",
+// "um", "eV", "Raman shift (cm-1)", ...): 0-4 for a spectral unit, 5 for a unit that is no
+// spectral one (seconds, Hz, ppm, pixels); nothing for an empty or "arbitrary" text.
+std::optional<int> unit_from_file_text(const QString& text);
 
 }  // namespace basics

@@ -4,6 +4,7 @@
 #include "basics/text_fields.h"
 #include "basics/units.h"
 #include "objects/workbook_cells.h"
+#include "optics/formats/complex_format.h"
 #include "optics/nv_dielectric_function.h"
 #include "platform/ui_services.h"
 #include "spectra/formats/format_helpers.h"
@@ -133,10 +134,22 @@ void nv_dielectric_function::export_all_to_workbook()
 
 import_result nv_dielectric_function::import_nk_from_workbook(objects::workbook_cells* workbook)
 {
+    const int points = number_of_points;
+    const float low = x_min, high = x_max;
+    const std::vector<float> real = real_part, imaginary = imaginary_part;
     const import_result r = import_from_workbook(workbook);
-    // Only rows that were read are n and k; a refused table leaves the values alone.
-    if (r == import_result::ok)
-        convert_n_k_to_epsilon();
+    // Only rows that were read are n and k; a refused table leaves the values alone, and
+    // so do n and k whose eps is beyond a 4-byte float.
+    if (r == import_result::ok && !convert_n_k_to_epsilon_if_finite()) {
+        number_of_points = points;
+        x_min = low;
+        x_max = high;
+        real_part = real;
+        imaginary_part = imaginary;
+        ui::show_message(n_k_input_error);
+        update_plot();
+        return import_result::problem;
+    }
     return r;
 }
 

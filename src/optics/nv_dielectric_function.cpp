@@ -61,26 +61,21 @@ n_k_value complex_square_root(float eps1, float eps2)
 {
     const long double e1 = eps1;
     const long double e2 = eps2;
-    const long double r = std::sqrt(std::sqrt(e1 * e1 + e2 * e2));
+    const long double r = std::hypot(e1, e2);
     if (r == 0)
         return {};
-    long double phi;
-    if (e1 == 0) {
-        phi = e2 > 0 ? pi / 2 : (e2 < 0 ? -pi / 2 : 0);
+    // The root of (|eps| + |eps1|)/2 has no cancellation; it is the larger of n and k,
+    // and the other follows from eps2 = 2nk.
+    const long double big = std::sqrt((r + std::fabs(e1)) / 2);
+    long double n, k;
+    if (e1 >= 0) {
+        n = big;
+        k = e2 / (2 * big);
     } else {
-        phi = std::atan(e2 / e1);
-        if (e1 < 0 && e2 >= 0)
-            phi += pi;
-        else if (e1 < 0 && e2 < 0)
-            phi -= pi;
-        if (phi < 0)
-            phi += 2 * pi;
+        k = std::copysign(big, e2);
+        n = e2 / (2 * k);
     }
-    long double h = phi / 2;
-    if (h < 0)
-        h += pi;
-    long double n = r * std::cos(h);
-    long double k = r * std::sin(h);
+    // The branch with k >= 0.
     if (k < 0) {
         n = -n;
         k = -k;
@@ -172,6 +167,19 @@ void nv_dielectric_function::compute_view_arrays()
         default: return;
         }
     }
+}
+
+bool nv_dielectric_function::convert_n_k_to_epsilon_if_finite()
+{
+    const std::size_t n = std::min(real_part.size(), imaginary_part.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const long double nv = real_part[i];
+        const long double kv = imaginary_part[i];
+        if (!std::isfinite(float(nv * nv - kv * kv)) || !std::isfinite(float(2 * nv * kv)))
+            return false;
+    }
+    convert_n_k_to_epsilon();
+    return true;
 }
 
 void nv_dielectric_function::convert_n_k_to_epsilon()

@@ -106,6 +106,9 @@ public:
     // Every point read as n (real_part) and k (imaginary_part) becomes eps1 = n^2 - k^2,
     // eps2 = 2nk.
     void convert_n_k_to_epsilon();
+    // The same where every eps1 and eps2 is a finite 4-byte float; otherwise nothing
+    // changes and the answer is false.
+    bool convert_n_k_to_epsilon_if_finite();
     // The view in 0..3 (an unknown stored value shows the dielectric function).
     int shown_view() const;
 };

@@ -147,17 +147,7 @@ float nv_generic_complex_field::imaginary_at_index(int i)
     return i >= 0 && std::size_t(i) < imaginary_part.size() ? imaginary_part[std::size_t(i)] : 0.0f;
 }
 
-float nv_generic_complex_field::wavenumber_at_index(int i)
-{
-    const long double x = x_at_index(i);
-    switch (spectral_unit) {
-    case basics::unit_nm: return float(1e7L / x);
-    case basics::unit_ev: return float(x * 8065.0L);
-    case basics::unit_micron: return float(1e4L / x);
-    case basics::unit_thz: return float(x / 0.02998L);
-    default: return float(x);
-    }
-}
+float nv_generic_complex_field::wavenumber_at_index(int i) { return position_to_wavenumber(x_at_index(i)); }
 
 complex_value nv_generic_complex_field::value_at_wavenumber(float wavenumber)
 {
@@ -165,8 +155,7 @@ complex_value nv_generic_complex_field::value_at_wavenumber(float wavenumber)
     if (n <= 0)
         return {};
     const auto point = [&](int k) { return complex_value{real_part[std::size_t(k)], imaginary_part[std::size_t(k)]}; };
-    const float x = from_wavenumber(wavenumber);
-    const float t = float(((long double)x - x_min) / ((long double)x_max - x_min) * (n - 1));
+    const float t = grid_position(wavenumber, n, x_min, x_max);
     // j = t truncated toward zero: for -1 < t < 0 it is 0, and the first step is
     // extrapolated. Anything further below (or not a number, as a grid without width
     // gives) takes point 0, anything at or above the last point the last values.

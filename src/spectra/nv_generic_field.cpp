@@ -107,6 +107,23 @@ void nv_generic_field::set_grid(int, std::uint8_t, float, float) {}
 
 float nv_generic_field::wavenumber_at_index(int) { return 1.0f; }
 
+float nv_generic_field::position_to_wavenumber(long double x) const
+{
+    switch (spectral_unit) {
+    case basics::unit_nm: return float(1e7L / x);
+    case basics::unit_ev: return float(x * 8065.0L);
+    case basics::unit_micron: return float(1e4L / x);
+    case basics::unit_thz: return float(x / 0.02998L);
+    default: return float(x);
+    }
+}
+
+float nv_generic_field::grid_position(float wavenumber, int n, float low, float high)
+{
+    const float u = from_wavenumber(wavenumber);
+    return float(((long double)u - low) / ((long double)high - low) * (n - 1));
+}
+
 float nv_generic_field::from_wavenumber(float wavenumber)
 {
     const long double w = wavenumber;

@@ -62,6 +62,12 @@ public:
     static int screen_pixels_per_inch();
 
 protected:
+    // A grid position x in the field's unit as a wavenumber, by the whole unit byte: nm
+    // 1e7/x, eV 8065 x, micron 1e4/x, THz x/0.02998, anything else x.
+    float position_to_wavenumber(long double x) const;
+    // Where a wavenumber lies among n grid points from `low` (0) to `high` (n - 1).
+    float grid_position(float wavenumber, int n, float low, float high);
+
     // Bytes each point takes in the subclass's configuration section; a loaded count
     // is checked against the bytes left before the arrays are sized.
     int stored_bytes_per_point = 0;

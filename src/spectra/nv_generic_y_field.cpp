@@ -124,17 +124,7 @@ float nv_generic_y_field::y_at_index(int i)
     return values[std::size_t(i)];
 }
 
-float nv_generic_y_field::wavenumber_at_index(int i)
-{
-    const long double x = x_at_index(i);
-    switch (spectral_unit) {
-    case basics::unit_nm: return float(1e7L / x);
-    case basics::unit_ev: return float(x * 8065.0L);
-    case basics::unit_micron: return float(1e4L / x);
-    case basics::unit_thz: return float(x / 0.02998L);
-    default: return float(x);
-    }
-}
+float nv_generic_y_field::wavenumber_at_index(int i) { return position_to_wavenumber(x_at_index(i)); }
 
 float nv_generic_y_field::value_at_wavenumber(float wavenumber)
 {
@@ -144,8 +134,7 @@ float nv_generic_y_field::value_at_wavenumber(float wavenumber)
     // A degenerate grid (one point, or no width) has one value to give.
     if (n == 1 || x_max == x_min)
         return values[0];
-    const float u = from_wavenumber(wavenumber);
-    const float p = float(((long double)u - x_min) / ((long double)x_max - x_min) * (n - 1));
+    const float p = grid_position(wavenumber, n, x_min, x_max);
     if (!(p > -1.0f))  // far below, or not a number
         return values[0];
     if (p >= float(n - 1))

@@ -1,5 +1,7 @@
 #include "spectra/spectrum_binary_exports.h"
 
+#include "basics/units.h"
+
 #include "basics/byte_stream.h"
 
 #include <algorithm>
@@ -46,7 +48,7 @@ int spc_exponent(float mx, float mn)
     return e;
 }
 
-QByteArray spc_bytes(const std::vector<float>& values, float x_min, float x_max)
+QByteArray spc_bytes(const std::vector<float>& values, float x_min, float x_max, std::uint8_t unit)
 {
     float mx = 0, mn = 0;
     if (!values.empty()) {
@@ -68,7 +70,17 @@ QByteArray spc_bytes(const std::vector<float>& values, float x_min, float x_max)
     w.f64(x_min);
     w.f64(x_max);
     w.i32(1);     // subfiles
-    w.zeros(484);
+    // The x type byte names the spectral unit; 0 (arbitrary) for none.
+    std::uint8_t x_type = 0;
+    switch (unit) {
+    case basics::unit_wavenumber: x_type = 1; break;
+    case basics::unit_micron: x_type = 2; break;
+    case basics::unit_nm: x_type = 3; break;
+    case basics::unit_ev: x_type = 14; break;
+    default: break;
+    }
+    w.u8(x_type);
+    w.zeros(483);
     w.zeros(32);  // subfile header
     for (float v : values)
         w.i32(round_to_int32(std::ldexp((long double)v, 32 - e)));

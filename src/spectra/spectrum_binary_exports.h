@@ -14,7 +14,7 @@ namespace spectra {
 // round(2^(32 - E) value), as large as 32-bit integers allow.
 int spc_exponent(float mx, float mn);
 
-QByteArray spc_bytes(const std::vector<float>& values, float x_min, float x_max);
+QByteArray spc_bytes(const std::vector<float>& values, float x_min, float x_max, std::uint8_t unit = 5);
 
 // comment: its first 70 characters, one byte each (the low byte), padded with blanks.
 QByteArray perkin_elmer_bytes(const std::vector<float>& values, float x_min, float x_max,

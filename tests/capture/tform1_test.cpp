@@ -542,12 +542,14 @@ private slots:
             QVERIFY(f.grab().save(QDir(folder).filePath("capture_loupe.png")));
         QTest::mouseClick(f.Image1, Qt::LeftButton, {}, QPoint(250, 286));
         f.curve_colour_scan->setChecked(true);
+        const QImage before = f.model().picture();
         f.Preview1->trigger();  // the hidden "Test", from the Edit menu
         QCOMPARE(script->messages, QStringList({"Width 560", "Height 420"}));
+        QVERIFY(f.model().picture() != before);  // the preview marks what a scan takes
         if (!folder.isEmpty())
             QVERIFY(f.grab().save(QDir(folder).filePath("capture_curve_preview.png")));
-        f.Undo1->trigger();  // the preview is taken back
-        QCOMPARE(f.model().picture().pixel(100, 100), figure.pixel(100, 100));
+        f.Undo1->trigger();  // the preview is taken back, every pixel of it
+        QCOMPARE(f.model().picture(), before);
         check_script();
     }
 

@@ -110,8 +110,12 @@ TEST_F(ComplexFieldTest, InterpolationTruncatesTowardZero)
     }
 
     // A grid without width and a field without points answer without dividing by zero.
+    // (0/0 takes the first point, anything else over zero width the last.)
     f.x_max = f.x_min;
-    EXPECT_TRUE(std::isfinite(f.value_at_wavenumber(0).real));
+    EXPECT_EQ(f.value_at_wavenumber(f.x_min).real, 0.0f);
+    EXPECT_EQ(f.value_at_wavenumber(f.x_min).imaginary, 1.0f);
+    EXPECT_EQ(f.value_at_wavenumber(f.x_min + 1).real, 40.0f);
+    EXPECT_EQ(f.value_at_wavenumber(f.x_min + 1).imaginary, 5.0f);
     f.set_number_of_points(0);
     EXPECT_EQ(f.value_at_wavenumber(1).real, 0.0f);
 }
@@ -191,8 +195,12 @@ TEST_F(ComplexFieldTest, ResamplingCapAndZeroInterval)
     f.resample(twice, true);
     EXPECT_EQ(services.messages, QStringList{optics::zero_interval_message});
     EXPECT_EQ(f.number_of_points, 4);
-    for (float v : f.real_part)
-        EXPECT_TRUE(std::isfinite(v));
+    // The zero interval's two pairs count as one step; the grid from 1 to 3 still gets
+    // its four points.
+    const std::vector<float> expected{1, 5.0f / 3, 7.0f / 3, 3};
+    ASSERT_EQ(f.real_part.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_FLOAT_EQ(f.real_part[i], expected[i]) << i;
 }
 
 TEST_F(ComplexFieldTest, RangeDialogModes)

@@ -138,6 +138,24 @@ TEST_F(ComplexWorkbookTest, NkLayoutHasAHeaderAndComesBackAsTheDielectricFunctio
     }
 }
 
+TEST_F(ComplexWorkbookTest, NkRowsBeyondAFloatOnceSquaredAreRefused)
+{
+    for (int r = 3; r <= 5; ++r) {
+        book.set(r, 2, QString::number(r * 100));
+        book.set(r, 3, r == 4 ? QStringLiteral("1e30") : QStringLiteral("2"));
+        book.set(r, 4, QStringLiteral("1"));
+    }
+    nv_dielectric_function d("nk");
+    fill(d, {1, 2, 3, 4, 5}, {6, 7, 8, 9, 10});
+    const std::vector<float> re = d.real_part, im = d.imaginary_part;
+    const int points = d.number_of_points;
+    EXPECT_EQ(d.import_nk_from_workbook(&book), import_result::problem);
+    EXPECT_EQ(services.messages, QStringList{"Input error"});
+    EXPECT_EQ(d.number_of_points, points);
+    EXPECT_EQ(d.real_part, re);
+    EXPECT_EQ(d.imaginary_part, im);
+}
+
 TEST_F(ComplexWorkbookTest, FullSetLayoutClearsItsEmptyColumns)
 {
     nv_dielectric_function d("all");

@@ -91,6 +91,22 @@ TEST(ComplexSquareRoot, SignRules)
     EXPECT_GT(v.k, 0.0f);
 }
 
+TEST(ComplexSquareRoot, MetalLikeEpsilonGivesBackNAndK)
+{
+    // eps1 far below zero: n from (|eps| + eps1)/2 would cancel; n and k kept as 4-byte
+    // floats come back to within the rounding of eps itself.
+    const struct {
+        float n, k;
+    } cases[] = {{1.064f, 14.4f}, {0.05f, 4.0f}, {0.01f, 100.0f}, {1e-3f, 1e3f}, {0.2f, 3.0f}, {3.5f, 1e-3f}};
+    for (const auto& c : cases) {
+        const long double n = c.n, k = c.k;
+        const float e1 = float(n * n - k * k), e2 = float(2 * n * k);
+        const n_k_value v = complex_square_root(e1, e2);
+        EXPECT_FLOAT_EQ(v.n, c.n) << c.n << " " << c.k;
+        EXPECT_FLOAT_EQ(v.k, c.k) << c.n << " " << c.k;
+    }
+}
+
 TEST_F(DielectricTest, NewObjectDefaults)
 {
     nv_dielectric_function f(QStringLiteral("Optical constants"));

@@ -340,6 +340,47 @@ TEST_F(OpticsFormatsTest, CustomerFormats)
     EXPECT_EQ(read(f, customer_format_2(), "1\n2\n3 2\n\n100 2 1\n200 3 0\n300 1 1\n"), import_result::unsupported);
 }
 
+TEST_F(OpticsFormatsTest, NAndKBeyondAFloatOnceSquaredAreRefused)
+{
+    // Each n/k reader with one row whose n squared is no 4-byte float: refused with the
+    // SOPRA reader's "Input error", the dielectric function as it was. (SOPRA itself
+    // keeps the rows before, as it does for every read failure: partial reading is its
+    // designed behaviour; no value is infinite either way.)
+    {
+        nv_dielectric_function d(QStringLiteral("d"));
+        EXPECT_EQ(read(d, sopra_format(), "1 0.6 6.6 2\n1 1\n1e30 1\n1 1\n"), import_result::problem);
+        EXPECT_EQ(services.messages, QStringList{QStringLiteral("Input error")});
+        for (std::size_t i = 0; i < d.real_part.size(); ++i)
+            EXPECT_TRUE(std::isfinite(d.real_part[i]) && std::isfinite(d.imaginary_part[i])) << i;
+    }
+    const struct {
+        const complex_format& format;
+        QByteArray text;
+        int header_lines;
+    } cases[] = {
+        {nk_data_table_format(), "400 2 1\n500 1e30 1\n600 1 1\n", 0},
+        {nk_standard_format(), "400 nm\n800\n3 2 x\nc\n1 2\n1e30 1\n3 4\n", 0},
+        {customer_format_2(), "1\n2\n3 2\n\n400 2 1\n500 1e30 1\n600 1 1\n", 0},
+        {nk_data_table_format(), "400 2 1\n500 1e20 1e20\n600 1 1\n", 0},  // 2nk beyond
+    };
+    for (const auto& c : cases) {
+        nv_dielectric_function d(QStringLiteral("d"));
+        d.set_grid(4, basics::unit_ev, 1, 2);
+        d.real_part = {1, 2, 3, 4};
+        d.imaginary_part = {5, 6, 7, 8};
+        services.messages.clear();
+        complex_options o;
+        o.header_lines = c.header_lines;
+        EXPECT_EQ(read(d, c.format, c.text, o), import_result::problem) << c.format.cli_name;
+        EXPECT_TRUE(services.messages.contains(QStringLiteral("Input error"))) << c.format.cli_name;
+        EXPECT_EQ(d.number_of_points, 4) << c.format.cli_name;
+        EXPECT_EQ(d.x_min, 1.0f) << c.format.cli_name;
+        EXPECT_EQ(d.spectral_unit, basics::unit_ev) << c.format.cli_name;
+        EXPECT_EQ(d.real_part, (std::vector<float>{1, 2, 3, 4})) << c.format.cli_name;
+        EXPECT_EQ(d.imaginary_part, (std::vector<float>{5, 6, 7, 8})) << c.format.cli_name;
+    }
+}
+
 TEST_F(OpticsFormatsTest, Sopra)
 {
     nv_dielectric_function d(QStringLiteral("d"));

@@ -65,7 +65,8 @@ TEST(BinaryExports, SpcLayout)
     EXPECT_EQ(b.mid(16, 8), QByteArray::fromHex("000000008040AF40"));  // 4000.25
     r.seek(24);
     EXPECT_EQ(r.i32(), 1);
-    EXPECT_TRUE(all_zero(b, 28, 484 + 32));
+    EXPECT_EQ(std::uint8_t(b[28]), 1);  // x type: wavenumber, the spectrum's unit
+    EXPECT_TRUE(all_zero(b, 29, 483 + 32));
     r.seek(544);
     for (float v : f.values)
         EXPECT_EQ(r.i32(), std::int32_t(std::ldexp(double(v), 29)));

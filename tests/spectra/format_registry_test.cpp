@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using spectra::import_result;
@@ -223,16 +224,21 @@ TEST(FormatRegistry, RowsWithoutReaderChangeNothing)
 {
     ui::scripted_ui_services services;
     ui::scoped_services scope(&services);
-    for (const spectrum_format* f : spectra::spectrum_formats()) {
-        if (f->readable())
-            continue;
-        spectra::nv_generic_y_field s(QStringLiteral("s"));
-        s.values[3] = 7;
-        spectra::preset_answers questions;
-        EXPECT_EQ(spectra::import_from_bytes(s, *f, "1 2\n3 4\n", {}, questions), import_result::unsupported);
-        EXPECT_EQ(s.number_of_points, 20);
-        EXPECT_EQ(s.values[3], 7.0f);
-    }
+    // Every registered row reads today, so the rule is shown on a row of our own.
+    const spectrum_format unreadable{.caption = "No reader", .cli_name = "none"};
+    ASSERT_FALSE(unreadable.readable());
+    spectra::nv_generic_y_field s(QStringLiteral("s"));
+    s.values[3] = 7;
+    s.x_min = 11;
+    spectra::preset_answers questions;
+    EXPECT_EQ(spectra::import_from_bytes(s, unreadable, "1 2\n3 4\n", {}, questions), import_result::unsupported);
+    // A file that is not there is not even opened.
+    EXPECT_EQ(spectra::import_from_file(s, unreadable, QStringLiteral("/nonexistent/file.xy")),
+              import_result::unsupported);
+    EXPECT_EQ(s.number_of_points, 20);
+    EXPECT_EQ(s.values[3], 7.0f);
+    EXPECT_EQ(s.x_min, 11.0f);
+    EXPECT_EQ(questions.asked, 0);
     EXPECT_TRUE(services.messages.isEmpty());
     EXPECT_TRUE(services.unexpected.isEmpty());
 }
@@ -343,4 +349,34 @@ TEST(FormatHelpers, QuestionsRepeatUntilAnsweredAndEndWithoutAnAnswer)
     EXPECT_GT(presets.asked, 1);
     services.expect_choice(std::nullopt);  // closed: the current item
     EXPECT_EQ(asked.choose(QString(), QString(), {QStringLiteral("a"), QStringLiteral("b")}, 1), 1);
+}
+
+TEST(FormatRegistry, FileFormatByContentThenExtension)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray jcamp = "##TITLE=t\r\n##JCAMP-DX=4.24\r\n##XUNITS=1/CM\r\n##XYDATA=(X++(Y..Y))\r\n1 2 3\r\n##END=\r\n";
+    const QByteArray unknown("\x01\x02\x03 not a format anyone claims \x04", 36);
+    struct file_case {
+        const char* name;
+        QByteArray bytes;  // empty: the file does not exist
+        const char* expected;  // CLI name; empty: no row
+    };
+    const file_case cases[] = {
+        {"spectrum.txt", jcamp, "jcamp"},    // the content wins over the extension
+        {"bytes.xy", unknown, "xy"},          // nothing claims the bytes: the extension
+        {"missing.std", {}, "std"},           // no file to look into: the extension
+        {"bytes.abc", unknown, ""},           // neither
+        {"spectrum.abc", jcamp, "jcamp"},
+    };
+    for (const file_case& c : cases) {
+        const QString path = dir.filePath(QLatin1String(c.name));
+        if (!c.bytes.isEmpty()) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        const spectrum_format* row = spectra::format_for_file(path);
+        EXPECT_EQ(row ? QString::fromLatin1(row->cli_name) : QString(), QLatin1String(c.expected)) << c.name;
+    }
 }

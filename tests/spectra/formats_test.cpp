@@ -1,5 +1,6 @@
 // The spectrum's standard and column formats, the clipboard text and the import
 // dispatch, on small files written by the tests.
+#include "hostile_numbers.h"
 #include "basics/text_file.h"
 #include "platform/platform.h"
 #include "spectra/io_paras_dialog_model.h"
@@ -424,12 +425,7 @@ TEST_F(Formats, ImportFileDispatch)
 
 namespace {
 
-// Texts no spectrum may take: not finite, or not finite once kept as a 4-byte float.
-QList<QByteArray> hostile_numbers()
-{
-    return {"1e999", "-1e999", "1e39", "-3.5e38", "1e99999", "inf", "-INF", "Infinity", "NaN", "+nan",
-            "nan(0x1)", QByteArray(10'000'000, '9')};
-}
+using spectra_tests::hostile_numbers;
 
 // The same five pairs in every layout, the third one's y replaced by `y3`.
 QByteArray five_pairs(const char* layout, const QByteArray& y3)

@@ -1,6 +1,7 @@
 // Numbers that overflow or are no numbers at all, in every position where the instrument
 // and customer text readers take a number: none of them may reach the spectrum as an
 // infinity or NaN, and each must be handled as that reader handles a text like "abc".
+#include "hostile_numbers.h"
 #include "platform/ui_services.h"
 #include "spectra/formats/spectrum_format_registry.h"
 #include "spectra/nv_generic_y_field.h"
@@ -115,8 +116,7 @@ TEST(HostileNumbers, EveryNewTextReader)
 {
     ui::scripted_ui_services services;
     ui::scoped_services scope(&services);
-    const QList<QByteArray> hostile{"1e999", "-1e999", "1e39", "-1e39", "inf", "-inf", "nan", "NaN", "Infinity",
-                                    "1" + QByteArray(399, '0')};
+    const QList<QByteArray> hostile = spectra_tests::hostile_numbers();
     auto run = [&](const sample& c, const QByteArray& number, const std::string& name) {
         const spectra::spectrum_format* format = spectra::format_by_cli_name(QLatin1String(c.format));
         EXPECT_NE(format, nullptr) << name;

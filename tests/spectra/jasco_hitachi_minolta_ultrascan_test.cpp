@@ -110,14 +110,14 @@ TEST_F(Instrument, JascoLayouts)
          import_result::ok, 3, 400, 600, 1, {1, 2, 3}, {}},
         {"descending: the first line is the last value",
          "DELTAX\t-100\r\nFIRSTX\t600\r\nLASTX\t400\r\nNPOINTS\t3\r\nXUNITS\t1/CM\r\nXYDATA\r\n600\t1\r\n500\t2\r\n400\t3\r\n",
-         import_result::ok, 3, 400, 600, 3, {3, 2, 1}, {}},
+         import_result::ok, 3, 400, 600, 0, {3, 2, 1}, {}},  // 1/CM: the wavenumber unit
         {"comma layout with footer",
          "TITLE,a, b\nDELTAX,100\nXUNITS,NANOMETERS\nFIRSTX,  400\nLASTX, 600\nNPOINTS,    3\nXYDATA\n"
          "400,1\n500,2\n600,3\n\n##### Extended Information\n[Comments]\nSample name,7,8\n",
          import_result::ok, 3, 400, 600, 1, {1, 2, 3}, {}},
         {"no DELTAX: the range gives the direction",
          "TITLE,r\nXUNITS,1/CM\nFIRSTX,600\nLASTX,400\nNPOINTS,2\nXYDATA\n600,1\n400,2\n", import_result::ok, 2, 400,
-         600, 3, {2, 1}, {}},
+         600, 0, {2, 1}, {}},
         {"no NPOINTS: the table up to the footer gives the count",
          "DELTAX\t1\nFIRSTX\t1\nLASTX\t2\nXYDATA\n1\t5\n2\t6\n[footer]\n3\t7\n", import_result::ok, 2, 1, 2, 3, {5, 6}, {}},
         {"DELTA not recognized: the count only",
@@ -164,8 +164,8 @@ TEST_F(Instrument, JascoFixtures)
     } cases[] = {
         {"jasco/PbSe_batch_4_2012-02-21.txt", 1251, 750, 2000, 1, 0.78552f, 0.02884f},
         {"jasco/uvvis_test.csv", 1001, 500, 1000, 1, -0.0549044f, -0.0983645f},
-        {"jasco/ftir_test.csv", 12447, 999.9101f, 7000.335f, 3, 0.572538f, 0.0295649f},
-        {"jasco/raman_test.csv", 1024, 545.8049f, 1597.9994f, 3, 199, 204},
+        {"jasco/ftir_test.csv", 12447, 999.9101f, 7000.335f, 0, 0.572538f, 0.0295649f},  // XUNITS 1/CM
+        {"jasco/raman_test.csv", 1024, 545.8049f, 1597.9994f, 0, 199, 204},
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.file);

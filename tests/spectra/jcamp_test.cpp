@@ -4,6 +4,7 @@
 #include "spectra/formats/jcamp_decoder.h"
 #include "spectra/formats/spectrum_format_registry.h"
 #include "spectra/nv_generic_y_field.h"
+#include "spectra/spectrum_binary_exports.h"
 #include "test_support.h"
 
 #include <QFile>
@@ -185,8 +186,69 @@ TEST(Jcamp, AValueThatStoresNothingKeepsTheSpectrumsValue)
     EXPECT_EQ(s.values, floats({7, 9, 12}));
     EXPECT_EQ(s.x_min, 4000);
     EXPECT_EQ(s.x_max, 4002);
-    EXPECT_EQ(s.plot_parameters.x_axis.axis_text, QStringLiteral("1/CM"));
+    // 1/CM is a spectral unit: the spectrum takes it, and the axis its texts.
+    EXPECT_EQ(s.spectral_unit, 0);
+    EXPECT_EQ(s.plot_parameters.x_axis.axis_text, QStringLiteral("Wavenumber"));
+    EXPECT_EQ(s.plot_parameters.x_axis.unit_text, QStringLiteral("1/cm"));
     EXPECT_EQ(s.plot_parameters.y_axis.axis_text, QStringLiteral(" TRANSMITTANCE"));  // not trimmed
+}
+
+TEST(Jcamp, XUnitsSetTheUnitWhereTheyNameOne)
+{
+    ui::scripted_ui_services quiet;
+    ui::scoped_services scope(&quiet);
+    struct case_t {
+        const char* xunits;  // nullptr: no ##XUNITS line
+        int unit;            // afterwards; the spectrum had 4 (THz)
+        const char* axis_text;
+        const char* unit_text;
+    } const cases[] = {
+        {"1/CM", 0, "Wavenumber", "1/cm"},
+        {" NANOMETERS", 1, "Wavelength", "nm"},
+        {"MICROMETERS", 3, "Wavelength", "micron"},
+        {"EV", 2, "Energy", "eV"},
+        {"HZ", 5, "HZ", ""},          // a unit, but no spectral one: none, the file's text
+        {"SECONDS", 5, "SECONDS", ""},
+        {"ARBITRARY UNITS", 4, "ARBITRARY UNITS", "THz"},  // states nothing: as before
+        {nullptr, 4, "Frequency", "THz"},
+    };
+    for (const case_t& c : cases) {
+        spectra::nv_generic_y_field s(QStringLiteral("s"));
+        s.set_grid(3, 4, 1, 2);
+        spectra::preset_answers q;
+        QByteArray file = header_424 + "##FIRSTX=1\r\n##LASTX=3\r\n##NPOINTS=3\r\n";
+        if (c.xunits)
+            file += QByteArray("##XUNITS=") + c.xunits + "\r\n";
+        file += "##XYDATA=(X++(Y..Y))\r\n1 +1+2+3\r\n";
+        EXPECT_EQ(spectra::import_from_bytes(s, jcamp(), file, {}, q), import_result::ok) << c.xunits;
+        EXPECT_EQ(int(s.spectral_unit), c.unit) << (c.xunits ? c.xunits : "none");
+        EXPECT_EQ(s.plot_parameters.x_axis.axis_text, QLatin1String(c.axis_text)) << (c.xunits ? c.xunits : "none");
+        EXPECT_EQ(s.plot_parameters.x_axis.unit_text, QLatin1String(c.unit_text)) << (c.xunits ? c.xunits : "none");
+    }
+}
+
+TEST(Jcamp, AnImportAfterAnotherLeavesNoStaleYText)
+{
+    // After a JCAMP file's TRANSMITTANCE: a file that names its quantity shows it, one that
+    // names none shows the default.
+    ui::scripted_ui_services quiet;
+    ui::scoped_services scope(&quiet);
+    spectra::nv_generic_y_field s(QStringLiteral("s"));
+    spectra::preset_answers q;
+    const QByteArray jcamp_file = header_424 + "##FIRSTX=1\r\n##LASTX=3\r\n##NPOINTS=3\r\n##XUNITS=1/CM\r\n"
+                                               "##YUNITS=TRANSMITTANCE\r\n##XYDATA=(X++(Y..Y))\r\n1 +1+2+3\r\n";
+    ASSERT_EQ(spectra::import_from_bytes(s, jcamp(), jcamp_file, {}, q), import_result::ok);
+    EXPECT_EQ(s.plot_parameters.y_axis.axis_text, QStringLiteral("TRANSMITTANCE"));
+    const spectra::spectrum_format* spc = spectra::format_by_cli_name(QStringLiteral("spc"));
+    QByteArray absorbance = spectra::spc_bytes({1, 2, 3}, 400, 800, 1);
+    absorbance[29] = 2;  // y type: absorbance
+    ASSERT_EQ(spectra::import_from_bytes(s, *spc, absorbance, {}, q), import_result::ok);
+    EXPECT_EQ(s.plot_parameters.y_axis.axis_text, QStringLiteral("Absorbance"));
+    EXPECT_EQ(s.spectral_unit, 1);
+    const spectra::spectrum_format* xy = spectra::format_by_cli_name(QStringLiteral("xy"));
+    ASSERT_EQ(spectra::import_from_bytes(s, *xy, "400 2\n500 3\n600 4\n", {}, q), import_result::ok);
+    EXPECT_EQ(s.plot_parameters.y_axis.axis_text, QStringLiteral("y-axis"));
+    EXPECT_EQ(s.plot_parameters.y_axis.unit_text, QString());
 }
 
 TEST(Jcamp, HeaderAndTableVariants)

@@ -270,9 +270,9 @@ TEST_F(NanoWvasePe, InstrumentFiles)
         expected e;
         std::vector<std::pair<int, float>> at;  // index, value
     } const cases[] = {
-        // 126 pairs 1500 -> 250 nm, stored ascending.
+        // 126 pairs 1500 -> 250 nm, stored ascending; "#GR" names nm.
         {"pe_asc/Sample15.Sample.ASC", "pe-ascii", "", -1,
-         {.points = 126, .x_min = 250, .x_max = 1500},
+         {.points = 126, .x_min = 250, .x_max = 1500, .unit = 1},
          {{0, 5.986299f}, {1, 10.0f}, {124, 0.298543f}, {125, 0.295f}}},
         // CompleteEASE: E rows at three angles, in Angstrom: 193 -> 1700 nm.
         {"woollam/complete_ease_example.dat", "wvase32", "E", 50,

@@ -433,7 +433,9 @@ TEST_F(BinaryImports, PerkinElmerOldGenerationEdges)
         import_result result;
         QStringList messages;
     } const cases[] = {
-        {"n = 1 changes nothing", one, import_result::ok, {}},
+        // Nothing to read is said: a reading that reads nothing is no success.
+        {"n = 1 changes nothing", one, import_result::problem,
+         {QStringLiteral("This Perkin-Elmer file holds fewer than two points - no data imported!")}},
         {"values cut", two.first(two.size() - 1), import_result::problem, {pe_truncated}},
         {"header cut", two.first(300), import_result::problem, {pe_truncated}},
         {"no point count", two.first(12), import_result::problem, {pe_truncated}},
@@ -517,9 +519,11 @@ TEST_F(BinaryImports, PerkinElmerBlockForm)
         std::vector<float> values;
         QString x_text, y_text;
     } const cases[] = {
-        {"descending", descending.file(), 3, 800, 900, {50.75f, 45.25f, 41.5f}, "nm", "%T"},
-        {"no count, no labels", ascending.file(), 4, 700, 4000, {1, 2, 3, 4}, "x", "y"},
-        {"count below the stored values", unknown_member_first.file(), 2, 1, 2, {5, 6}, "x", "y"},
+        // The labels name the unit and the quantity; without them the x text stays and the
+        // y text is the default, not an earlier file's.
+        {"descending", descending.file(), 3, 800, 900, {50.75f, 45.25f, 41.5f}, "Wavelength", "Transmittance"},
+        {"no count, no labels", ascending.file(), 4, 700, 4000, {1, 2, 3, 4}, "x", "y-axis"},
+        {"count below the stored values", unknown_member_first.file(), 2, 1, 2, {5, 6}, "x", "y-axis"},
     };
     for (const case_t& c : cases) {
         s.set_grid(5, 1, 1, 2);
@@ -667,13 +671,13 @@ TEST_F(BinaryImports, PerkinElmerFixtures)
         {"pe_sp/spectra.sp", 3301, 700, 4000,
          {{3300, 0.03723936f}, {3299, 0.03718614f}, {3298, 0.03713289f}, {3297, 0.037079f}, {3296, 0.037026f},
           {2, 0.00313506f}, {1, 0.00368404f}, {0, 0.00417556f}},
-         "cm-1", "A"},
+         "Wavenumber", "Absorbance"},  // labels "cm-1", "A"
         // Stored descending (900 to 800); the ascending table of the same measurement.
         {"pe_sp/Transmission1.sp", 101, 800, 900,
-         {{0, 50.6035959692721f}, {1, 50.5139454745256f}, {2, 50.4047943419985f}, {100, 41.8874230776793f}}, "nm",
-         "%T"},
-        {"pe_sp/BG20.mod0.sp", 1581, 220, 1800, {{1580, 54.841637f}}, "nm", "%T"},
-        {"pe_sp/BG20.mod1.sp", 1581, 220, 1800, {{1580, 0.2608896f}}, "nm", "A"},
+         {{0, 50.6035959692721f}, {1, 50.5139454745256f}, {2, 50.4047943419985f}, {100, 41.8874230776793f}},
+         "Wavelength", "Transmittance"},  // labels "nm", "%T"
+        {"pe_sp/BG20.mod0.sp", 1581, 220, 1800, {{1580, 54.841637f}}, "Wavelength", "Transmittance"},
+        {"pe_sp/BG20.mod1.sp", 1581, 220, 1800, {{1580, 0.2608896f}}, "Wavelength", "Absorbance"},
     };
     for (const case_t& c : cases) {
         if (test_support::fixture(QLatin1String(c.file)).isEmpty())
@@ -684,7 +688,8 @@ TEST_F(BinaryImports, PerkinElmerFixtures)
         EXPECT_EQ(s.number_of_points, c.points) << c.file;
         EXPECT_EQ(s.x_min, c.x_min) << c.file;
         EXPECT_EQ(s.x_max, c.x_max) << c.file;
-        EXPECT_EQ(s.spectral_unit, 1) << c.file;  // unchanged
+        // The x label states the unit.
+        EXPECT_EQ(s.spectral_unit, QLatin1String(c.x_text) == QLatin1String("Wavenumber") ? 0 : 1) << c.file;
         for (auto [i, v] : c.values)
             EXPECT_NEAR(s.values[std::size_t(i)], v, 1e-6 * std::max(1.0f, std::fabs(v))) << c.file << " at " << i;
         EXPECT_EQ(s.plot_parameters.x_axis.axis_text, QLatin1String(c.x_text)) << c.file;

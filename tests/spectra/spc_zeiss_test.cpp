@@ -15,6 +15,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 using namespace spectra;
 
@@ -78,6 +79,7 @@ struct spc_t {
     std::vector<float> x_table;
     std::vector<sub_t> subs;
     bool directory = false;           // x per subfile: subfiles stored in reverse, a directory at n
+    std::uint8_t x_type = 0, y_type = 0;
 };
 
 QByteArray sub_bytes(const spc_t& f, const sub_t& s)
@@ -113,7 +115,9 @@ QByteArray build(const spc_t& f)
     w.f64(f.first);
     w.f64(f.last);
     w.i32(f.subfiles >= 0 ? f.subfiles : std::int32_t(f.subs.size()));
-    w.zeros(484);
+    w.u8(f.x_type);
+    w.u8(f.y_type);
+    w.zeros(482);
     for (float v : f.x_table)
         w.f32(v);
     if (!f.directory) {
@@ -240,6 +244,8 @@ TEST(SpcRead, ExponentsAndValueWidths)
         {"multifile: the subfile's own exponent", 0x04, 4, 0x80, {}, {0.25f}, {0.25f}},
         {"multifile, integer subfile", 0x04, 0x80, 2, {1 << 30}, {}, {1.0f}},
         {"single file: the main exponent", 0x00, 2, 0x80, {1 << 30}, {}, {1.0f}},
+        {"multifile, subfile exponent 0: the main header's", 0x04, 0x80, 0, {}, {4, 5, 6}, {4, 5, 6}},
+        {"multifile, integer subfile exponent 0: the main header's", 0x04, 2, 0, {1 << 30}, {}, {1.0f}},
     };
     for (const case_t& c : cases) {
         spc_t f;
@@ -251,6 +257,96 @@ TEST(SpcRead, ExponentsAndValueWidths)
         f.subs.push_back(sub(c.sub_exponent, {}, c.ints, c.floats));
         expect_values(read(spc(), build(f)), c.expected, c.name);
     }
+}
+
+TEST(SpcRead, OldFormSubfilesEachWithTheirExponent)
+{
+    // Subfile 1's header closes the 256-byte main header; each further subfile is a
+    // 32-byte header and its values. Exponent byte 0 stands for the main header's.
+    const std::uint8_t exponents[] = {0, 3, 0xFF, 0};
+    basics::byte_writer w;
+    w.u8(0x04);  // several subfiles
+    w.u8(0x4D);
+    w.u16(2);    // main exponent: 2^30 stands for 1
+    w.f32(2);
+    w.f32(10);
+    w.f32(20);
+    w.u8(1);     // x type: wavenumber
+    w.u8(2);     // y type: absorbance
+    w.zeros(224 - 18);
+    for (int k = 0; k < 4; ++k) {
+        w.u8(0);
+        w.u8(exponents[k]);
+        w.zeros(30);
+        for (std::int32_t v : {1 << 30, -(1 << 29)}) {
+            w.u16(std::uint16_t(std::uint32_t(v) >> 16));
+            w.u16(std::uint16_t(std::uint32_t(v) & 0xFFFF));
+        }
+    }
+    QByteArray b = w.data();
+    b.append("partial subfile");  // bytes short of a whole subfile are no subfile
+    const struct {
+        int subfile;
+        std::vector<float> expected;
+    } cases[] = {{1, {1, -0.5f}}, {2, {2, -1}}, {3, {0.125f, -0.0625f}}, {4, {1, -0.5f}}};
+    for (const auto& c : cases) {
+        import_options o;
+        o.subfile = c.subfile;
+        const import_data d = read(spc(), b, o);
+        expect_values(d, c.expected, "old form");
+        EXPECT_EQ(d.unit, std::optional<std::uint8_t>(0)) << c.subfile;
+        EXPECT_EQ(d.y_axis_text, std::optional<QString>(QStringLiteral("Absorbance"))) << c.subfile;
+    }
+    import_options beyond;
+    beyond.subfile = 5;
+    expect_nothing_set(read(spc(), b, beyond), "old form subfile 5 of 4");
+    scripted_answers presets;
+    expect_values(read(spc(), b, {}, &presets), {1, -0.5f}, "old form, asked: the last");
+    EXPECT_EQ(presets.asked, 1);
+}
+
+TEST(SpcRead, TypesGiveUnitAndQuantity)
+{
+    struct case_t {
+        std::uint8_t x_type, y_type;
+        std::optional<std::uint8_t> unit;  // unset: the spectrum keeps its own
+        const char* x_text;                // nullptr: from the unit
+        const char* y_text;
+    } const cases[] = {
+        {0, 0, std::nullopt, nullptr, "Intensity"},
+        {1, 128, 0, nullptr, "Transmittance"},
+        {2, 2, 3, nullptr, "Absorbance"},
+        {3, 129, 1, nullptr, "Reflectance"},
+        {13, 4, 0, "Raman shift", "Counts"},
+        {14, 3, 2, nullptr, "Kubelka-Munk"},
+        {4, 0, 5, "Time", "Intensity"},     // no spectral unit: the numbers stay seconds
+        {9, 0, 5, "Mass", "Intensity"},
+        {200, 200, 5, "x-axis", nullptr},   // unknown types
+    };
+    for (const case_t& c : cases) {
+        spc_t f;
+        f.exponent = 0x80;
+        f.n = -1;
+        f.first = 1;
+        f.last = 2;
+        f.x_type = c.x_type;
+        f.y_type = c.y_type;
+        f.subs.push_back(sub(0, {}, {}, {1, 2}));
+        const import_data d = read(spc(), build(f));
+        ASSERT_EQ(d.status, import_result::ok) << int(c.x_type);
+        EXPECT_EQ(d.unit, c.unit) << int(c.x_type);
+        EXPECT_EQ(d.x_axis_text, c.x_text ? std::optional<QString>(QLatin1String(c.x_text)) : std::nullopt)
+            << int(c.x_type);
+        EXPECT_EQ(d.y_axis_text, c.y_text ? std::optional<QString>(QLatin1String(c.y_text)) : std::nullopt)
+            << int(c.y_type);
+    }
+    // A failed reading sets no unit.
+    spc_t cut;
+    cut.exponent = 0x80;
+    cut.n = 100;
+    cut.x_type = 1;
+    cut.subs.push_back(sub(0, {}, {}, {1, 2}));
+    EXPECT_FALSE(read(spc(), build(cut)).unit);
 }
 
 TEST(SpcRead, DescendingFileIsReversed)
@@ -488,6 +584,61 @@ TEST(SpcFixtures, KnownValues)
         GTEST_SKIP() << "no shared SPC fixtures";
 }
 
+TEST(SpcFixtures, EverySubfileAgreesWithAnIndependentReader)
+{
+    // tests/data/spc_oracle/spc_parser.tsv: what npm spc-parser reads (make_table.sh).
+    QFile table(test_support::data_file(QStringLiteral("spc_oracle/spc_parser.tsv")));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly | QIODevice::Text));
+    table.readLine();
+    std::map<QString, QByteArray> files;
+    int compared = 0;
+    const auto near = [](double ours, double theirs, double scale) {
+        return std::abs(ours - theirs) <= 1e-6 * std::max({std::abs(ours), std::abs(theirs), scale}) + 1e-30;
+    };
+    while (!table.atEnd()) {
+        const QList<QByteArray> f = table.readLine().trimmed().split('\t');
+        ASSERT_EQ(f.size(), 9);
+        const QString name = QString::fromLatin1(f[0]);
+        if (!files.count(name))
+            files[name] = fixture_bytes(f[0].constData());
+        const QByteArray& b = files[name];
+        if (b.isEmpty())
+            continue;
+        const int subfile = f[1].toInt(), points = f[2].toInt();
+        const double first_x = f[3].toDouble(), last_x = f[4].toDouble();
+        const double y_first = f[5].toDouble(), y_mid = f[6].toDouble(), y_last = f[7].toDouble(), y_sum = f[8].toDouble();
+        import_options o;
+        o.subfile = subfile;
+        const import_data d = read(spc(), b, o);
+        const std::string what = name.toStdString() + " subfile " + std::to_string(subfile);
+        ASSERT_EQ(d.status, import_result::ok) << what << ": " << d.messages.join(QLatin1Char('|')).toStdString();
+        ASSERT_FALSE(d.values.empty()) << what;
+        ++compared;
+        EXPECT_NEAR(*d.x_min, std::min(first_x, last_x), 1e-4 * std::abs(last_x - first_x)) << what;
+        EXPECT_NEAR(*d.x_max, std::max(first_x, last_x), 1e-4 * std::abs(last_x - first_x)) << what;
+        double scale = 0;
+        for (float v : d.values)
+            scale = std::max(scale, double(std::abs(v)));
+        EXPECT_TRUE(near(d.values.front(), y_first, 1e-6 * scale)) << what << ": " << d.values.front() << " " << y_first;
+        EXPECT_TRUE(near(d.values.back(), y_last, 1e-6 * scale)) << what << ": " << d.values.back() << " " << y_last;
+        // Evenly spaced subfiles keep their points: every value counts through the sum.
+        const bool uneven = b[1] == 0x4B && (std::uint8_t(b[0]) & 0xC0);
+        if (uneven)
+            continue;
+        ASSERT_EQ(d.values.size(), std::size_t(points)) << what;
+        EXPECT_TRUE(near(d.values[std::size_t(points - 1) / 2], y_mid, 1e-6 * scale)) << what;
+        double sum = 0, magnitude = 0;
+        for (float v : d.values) {
+            sum += v;
+            magnitude += std::abs(v);
+        }
+        EXPECT_NEAR(sum, y_sum, 1e-6 * magnitude + 1e-30) << what;
+    }
+    if (compared == 0)
+        GTEST_SKIP() << "no shared SPC fixtures";
+    EXPECT_GT(compared, 1300);
+}
+
 TEST(SpcFixtures, TruncatedFilesEndWithAMessage)
 {
     bool any = false;
@@ -543,7 +694,8 @@ TEST(ZeissRead, XTableIsReversedSortedAndResampled)
     expect_values(d, {3, 4, 5, 6}, "TYP 4");
     EXPECT_FLOAT_EQ(*d.x_min, 300);
     EXPECT_FLOAT_EQ(*d.x_max, 600);
-    EXPECT_EQ(d.x_axis_text, QStringLiteral("nm"));
+    EXPECT_EQ(d.unit, std::optional<std::uint8_t>(1));  // XUNITS=nm: the spectrum takes nm and its texts
+    EXPECT_FALSE(d.x_axis_text);
     EXPECT_EQ(d.y_axis_text, QStringLiteral(" %T"));
 }
 
@@ -659,4 +811,25 @@ TEST(SpcZeissCli, ConvertsWithTheSubfileOption)
     EXPECT_EQ(run({"convert", "three.dat", "c.xy", "--subfile", "0"}), 2);
     ASSERT_EQ(run({"convert", "z.bin", "z.xy", "--x-format", "3,0", "--y-format", "3,0"}), 0);
     EXPECT_EQ(read_out("z.xy"), QByteArray("  1  5\r\n  2  6\r\n"));
+}
+
+TEST(SpcWrite, TheUnitGoesOutAndComesBack)
+{
+    // x type byte (offset 28) per unit code; none writes 0 (arbitrary) and reads back unchanged.
+    const struct {
+        std::uint8_t unit;
+        std::uint8_t x_type;
+    } cases[] = {{0, 1}, {1, 3}, {2, 14}, {3, 2}, {4, 0}, {5, 0}};
+    for (const auto& c : cases) {
+        nv_generic_y_field out(QStringLiteral("out"));
+        out.set_grid(3, c.unit, 400, 800);
+        out.values = {1, 2, 3};
+        const QByteArray b = format_by_cli_name(QStringLiteral("spc"))->write(out);
+        EXPECT_EQ(std::uint8_t(b[28]), c.x_type) << int(c.unit);
+        nv_generic_y_field in(QStringLiteral("in"));
+        in.set_grid(3, 4, 1, 2);
+        preset_answers q;
+        ASSERT_EQ(import_from_bytes(in, spc(), b, {}, q), import_result::ok);
+        EXPECT_EQ(in.spectral_unit, c.x_type ? c.unit : 4) << int(c.unit);
+    }
 }

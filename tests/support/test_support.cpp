@@ -44,6 +44,10 @@ QString sandbox_root() { return root() ? root()->path() : QString(); }
 
 QString data_file(const QString& name) { return QStringLiteral(TRACTO_TEST_DATA) + QLatin1Char('/') + name; }
 
+QString fixtures_folder() { return QStringLiteral(TRACTO_FIXTURES); }
+
+bool fixtures_present() { return QFileInfo(fixtures_folder()).isDir(); }
+
 QString fixture(const QString& relative)
 {
     const QString p = QStringLiteral(TRACTO_FIXTURES) + QLatin1Char('/') + relative;

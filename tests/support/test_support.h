@@ -20,6 +20,12 @@ QString sandbox_root();
 QString data_file(const QString& name);
 // Path of a file in the shared fixture folder, or empty when it is not there.
 QString fixture(const QString& relative);
+// The shared fixture folder, and whether it is there.
+QString fixtures_folder();
+bool fixtures_present();
+// A test program whose tests passed but some were skipped ends with this (ctest's
+// SKIP_RETURN_CODE).
+inline constexpr int skipped_exit_code = 77;
 
 // What a program run by run_program() left: exit code (-1 when it crashed or hung), its
 // standard output and error.

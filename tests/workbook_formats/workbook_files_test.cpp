@@ -335,6 +335,49 @@ TEST(XlsFile, TheHelpersAnswerReadsBackAndRefusesDamage)
     EXPECT_EQ(said.message, QStringLiteral("no"));
 }
 
+TEST(XlsFile, TheHelpersAnswerIsCheckedFieldByField)
+{
+    // One sheet "S" with one cell at row 1, column 1; each case patches one field.
+    book_data book;
+    book.sheets.resize(1);
+    book.sheets[0].name = QStringLiteral("S");
+    cell_data c;
+    c.text = QStringLiteral("t");
+    book.sheets[0].cells = {c};
+    const QByteArray good = child_answer(read_result{book, {}});
+    // The magic's length: an error answer is magic, tag, length and text.
+    const qsizetype m = child_answer(read_result{std::nullopt, QStringLiteral("no")}).size() - 1 - 4 - 2;
+    const qsizetype active = m + 1, sheets = m + 5, row = m + 18, column = m + 22;
+    const auto patched = [&](qsizetype at, quint32 v) {
+        QByteArray b = good;
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = char((v >> (8 * i)) & 0xFF);
+        return b;
+    };
+    QByteArray empty_message = child_answer(read_result{std::nullopt, QStringLiteral("x")});
+    empty_message.chop(1);
+    empty_message[m + 1] = 0;  // the message's length
+    const struct {
+        const char* name;
+        QByteArray answer;
+    } cases[] = {
+        {"no sheets", patched(sheets, 0)},
+        {"active sheet beyond the sheets", patched(active, 1)},
+        {"row 0", patched(row, 0)},
+        {"row beyond the sheet", patched(row, quint32(max_rows) + 1)},
+        {"column 0", patched(column, 0)},
+        {"column beyond the sheet", patched(column, quint32(max_columns) + 1)},
+        {"an empty message", empty_message},
+        {"a sheet count beyond the bytes", patched(sheets, 1000)},
+    };
+    ASSERT_TRUE(read_child_answer(good, QStringLiteral("x.xls")).ok());
+    for (const auto& k : cases) {
+        const read_result r = read_child_answer(k.answer, QStringLiteral("x.xls"));
+        EXPECT_FALSE(r.ok()) << k.name;
+        EXPECT_EQ(r.message, QStringLiteral("Cannot read x.xls as Excel workbook: the file is damaged.")) << k.name;
+    }
+}
+
 TEST(FileFilters, TheDialogsListInOrder)
 {
     EXPECT_EQ(dialog_filter_text(), QStringLiteral("Excel document (*.xls);;Excel 5 document (*.xls);;Excel 4 document (*.xls);;"

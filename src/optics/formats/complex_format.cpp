@@ -19,8 +19,45 @@ namespace optics {
 const QString cannot_open_message = QStringLiteral("Cannot open the file ");
 const QString no_output_message = QStringLiteral("Warning: no output to file!");
 
+namespace {
+
+// What an import may change, kept to put back when n and k cannot become a dielectric
+// function.
+struct field_state {
+    int points;
+    float x_min, x_max;
+    std::vector<float> real, imaginary;
+    QString comment, object_name;
+    std::uint8_t unit;
+
+    explicit field_state(const nv_generic_complex_field& f)
+        : points(f.number_of_points), x_min(f.x_min), x_max(f.x_max), real(f.real_part),
+          imaginary(f.imaginary_part), comment(f.comment), object_name(f.object_name), unit(f.spectral_unit)
+    {
+    }
+    void restore(nv_generic_complex_field& f) const
+    {
+        f.number_of_points = points;
+        f.x_min = x_min;
+        f.x_max = x_max;
+        f.real_part = real;
+        f.imaginary_part = imaginary;
+        f.comment = comment;
+        f.object_name = object_name;
+        f.spectral_unit = unit;
+    }
+};
+
+}  // namespace
+
+const QString n_k_input_error = QStringLiteral("Input error");
+
 import_result apply_complex_import(nv_generic_complex_field& f, complex_import data)
 {
+    auto* dielectric = data.n_and_k ? dynamic_cast<nv_dielectric_function*>(&f) : nullptr;
+    std::optional<field_state> before;
+    if (dielectric && data.stores_values())
+        before.emplace(f);
     if (data.points)
         f.set_number_of_points(*data.points);
     if (data.x_min)
@@ -38,10 +75,14 @@ import_result apply_complex_import(nv_generic_complex_field& f, complex_import d
         ui::show_message(m);
     if (data.rows)
         f.resample(*data.rows, data.refine);
-    // A reader that stored nothing leaves the dielectric function as it was.
-    if (data.n_and_k && data.stores_values())
-        if (auto* d = dynamic_cast<nv_dielectric_function*>(&f))
-            d->convert_n_k_to_epsilon();
+    // A reader that stored nothing leaves the dielectric function as it was; n and k
+    // whose eps is beyond a 4-byte float are refused and leave it as it was too.
+    if (before && !dielectric->convert_n_k_to_epsilon_if_finite()) {
+        before->restore(f);
+        ui::show_message(n_k_input_error);
+        f.update_plot();
+        return import_result::problem;
+    }
     if (data.unit)
         f.spectral_unit = *data.unit;
     if (data.axis_texts_from_unit)

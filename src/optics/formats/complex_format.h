@@ -171,6 +171,7 @@ std::vector<double> grid_wavelengths_um(const complex_grid& grid);
 
 extern const QString cannot_open_message;        // followed by the file name
 extern const QString no_output_message;          // "Warning: no output to file!"
+extern const QString n_k_input_error;            // "Input error": n and k beyond a dielectric function
 
 // Separator detection of the data table and customer format 1: the row's x, real and
 // imaginary part with the per-row messages. customer: a further separator ends the

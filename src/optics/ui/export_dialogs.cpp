@@ -6,7 +6,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace optics {
@@ -64,12 +63,8 @@ void Tcomp_field_export_dialog::add_column(int column, const QString& name, QLab
     const QString prefix = name.isEmpty() ? QString() : name + QLatin1Char('_');
     head = new QLabel(this);
     head->setObjectName(prefix + QStringLiteral("column_label"));
-    width = new QLineEdit(this);
-    width->setObjectName(prefix + QStringLiteral("columnsize"));
-    width->setMaximumWidth(80);
-    decimals_edit = new QLineEdit(this);
-    decimals_edit->setObjectName(prefix + QStringLiteral("decimals"));
-    decimals_edit->setMaximumWidth(80);
+    width = spectra::add_format_edit(*this, prefix + QStringLiteral("columnsize"));
+    decimals_edit = spectra::add_format_edit(*this, prefix + QStringLiteral("decimals"));
     head->setBuddy(width);
     grid_->addWidget(head, 0, column);
     grid_->addWidget(width, 1, column);
@@ -106,13 +101,9 @@ void Tcomp_field_export_dialog::from_controls(Tcomp_field_export_dialog_model& m
 bool Tcomp_field_export_dialog::run(Tcomp_field_export_dialog_model& model)
 {
     to_controls(model);
-    adjustSize();
-    if (const QScreen* s = screen())
-        move(s->availableGeometry().center() - rect().center());
-    x_columnsize->setFocus();
-    const int result = exec();
+    const bool accepted = spectra::exec_centred(*this, x_columnsize);
     from_controls(model);
-    return result == QDialog::Accepted;
+    return accepted;
 }
 
 Ttable_export_dialog::Ttable_export_dialog(QWidget* parent) : Tcomp_field_export_dialog(parent)

@@ -1,5 +1,7 @@
 #include "spectra/formats/format_helpers.h"
 
+#include "basics/units.h"
+
 #include "basics/text_file.h"
 #include "platform/ui_services.h"
 
@@ -64,6 +66,47 @@ bool text_to_float(const QString& text, float& out)
         return false;
     out = v;
     return true;
+}
+
+bool take_x_unit_text(import_data& data, const QString& text)
+{
+    const std::optional<int> code = basics::unit_from_file_text(text);
+    if (code && *code != basics::unit_none) {
+        data.unit = std::uint8_t(*code);
+        return true;
+    }
+    data.x_axis_text = text;
+    if (code) {
+        data.unit = std::uint8_t(basics::unit_none);
+        data.x_unit_text = QString();
+    }
+    return false;
+}
+
+void take_y_unit_text(import_data& data, const QString& text)
+{
+    const QString t = text.trimmed();
+    const QString upper = t.toUpper();
+    struct quantity {
+        const char* code;
+        const char* name;
+        const char* unit;
+    };
+    static const quantity known[] = {
+        {"A", "Absorbance", ""},       {"ABS", "Absorbance", ""},   {"ABSORBANCE", "Absorbance", ""},
+        {"%T", "Transmittance", "%"},  {"T", "Transmittance", ""},  {"TRANSMITTANCE", "Transmittance", ""},
+        {"%R", "Reflectance", "%"},    {"R", "Reflectance", ""},    {"REFLECTANCE", "Reflectance", ""},
+        {"KM", "Kubelka-Munk", ""},    {"LOG(1/R)", "log(1/R)", ""}, {"COUNTS", "Counts", ""},
+        {"INTENSITY", "Intensity", ""}, {"E", "Energy", ""},
+    };
+    for (const quantity& q : known)
+        if (upper == QLatin1String(q.code)) {
+            data.y_axis_text = QString::fromLatin1(q.name);
+            data.y_unit_text = QString::fromLatin1(q.unit);
+            return;
+        }
+    if (!t.isEmpty())
+        data.y_axis_text = t;
 }
 
 std::vector<float> resample_equidistant(std::vector<float>& x, std::vector<float>& y, float x_min, float x_max,

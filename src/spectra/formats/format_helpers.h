@@ -60,6 +60,17 @@ bool starts_with(const QString& line, const QString& keyword, Qt::CaseSensitivit
 // text_to_real into a 4-byte float; false (out untouched) when the text is no number.
 bool text_to_float(const QString& text, float& out);
 
+// ---- Units -----------------------------------------------------------------------------
+
+// The x unit a file states in words: a spectral unit sets the unit code (and with it the
+// x axis texts); another unit (seconds, Hz, pixels) sets unit none and puts the file's
+// text on the axis, the numbers kept as they are; an empty or "arbitrary" unit puts the
+// text on the axis and leaves the code unchanged. Answers whether a spectral unit was set.
+bool take_x_unit_text(import_data& data, const QString& text);
+// The y quantity a file states by a short code or a word ("A", "%T", "ABSORBANCE",
+// "Counts"): the y axis text names it, with "%" as its unit where the code says so.
+void take_y_unit_text(import_data& data, const QString& text);
+
 // ---- Resampling ------------------------------------------------------------------------
 
 // How the pairs are put in order before the equidistant resampling.

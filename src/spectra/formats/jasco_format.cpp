@@ -113,8 +113,13 @@ import_data read_jasco(QByteArrayView bytes, const import_options&, import_quest
                 data.problem(QStringLiteral("Error: NPOINTS not recognized!\n") + ask_for_help);
             }
         } else if (is_key_line(line, "XUNITS")) {
-            if (key_value(line, 6) == QLatin1String("NANOMETERS"))
+            const QString unit = key_value(line, 6);
+            if (unit == QLatin1String("NANOMETERS"))
                 data.unit = 1;
+            else
+                take_x_unit_text(data, unit);
+        } else if (is_key_line(line, "YUNITS")) {
+            take_y_unit_text(data, key_value(line, 6));
         }
     }
 

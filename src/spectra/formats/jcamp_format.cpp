@@ -357,7 +357,7 @@ import_data jcamp_reader::read()
         return data.problem(QStringLiteral("The file holds no JCAMP-DX spectrum table (##XYDATA or ##XYPOINTS)."));
 
     if (header_.x_units)
-        data.x_axis_text = header_.x_units;
+        take_x_unit_text(data, *header_.x_units);
     if (header_.y_units)
         data.y_axis_text = header_.y_units;
 

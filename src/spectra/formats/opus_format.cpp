@@ -236,6 +236,14 @@ import_data read_opus_checked(QByteArrayView bytes)
     }
     d.set_grid(int(n), 0, std::min(fxv, lxv), std::max(fxv, lxv));
     d.values = std::move(values);
+    // The data block's second type byte names the quantity (single channel 4, absorbance
+    // 16, reflectance 48 in the files seen); others keep the default y text.
+    switch ((blocks.data->type >> 8) & 0xFF) {
+    case 4: d.y_axis_text = QStringLiteral("Single channel"); break;
+    case 16: d.y_axis_text = QStringLiteral("Absorbance"); break;
+    case 48: d.y_axis_text = QStringLiteral("Reflectance"); break;
+    default: break;
+    }
     return d;
 }
 

@@ -62,6 +62,12 @@ import_data read_perkin_elmer_ascii(QByteArrayView bytes, const import_options&,
         pairs.y.push_back(0);
     }
     take_table(data, pairs);
+    // The "#GR" block names the x and the y unit on its first two lines.
+    const qsizetype graph = lines.indexOf(QStringLiteral("#GR"));
+    if (graph >= 0 && graph + 2 < header) {
+        take_x_unit_text(data, lines[graph + 1]);
+        take_y_unit_text(data, lines[graph + 2]);
+    }
     return data;
 }
 

@@ -45,8 +45,9 @@ import_data read_old_generation(QByteArrayView bytes)
         return d.problem(truncated_message);
     r.seek(10);
     const std::int32_t n = r.i32();
+    // Nothing to read is said, not reported as an import.
     if (n < 2)
-        return d;
+        return d.problem(QStringLiteral("This Perkin-Elmer file holds fewer than two points - no data imported!"));
     if (bytes.size() < old_header_size || n > (bytes.size() - old_header_size) / 4)
         return d.problem(truncated_message);
     const std::int32_t x_max = r.i32();
@@ -122,6 +123,8 @@ import_data read_new_generation(QByteArrayView bytes)
     d.points = n;
     d.x_max = first_x;
     d.x_min = float(low);
+    take_x_unit_text(d, lines[0]);
+    take_y_unit_text(d, lines[1]);
     if (!has_data)
         return d;
     basics::byte_reader r = reader_of(bytes);
@@ -245,9 +248,11 @@ import_data read_pepe(QByteArrayView bytes)
     d.x_min = x_min;
     d.x_max = x_max;
     if (const block* b = member(x_label_member))
-        d.x_axis_text = label(bytes, *b);
+        if (const auto text = label(bytes, *b))
+            take_x_unit_text(d, *text);
     if (const block* b = member(y_label_member))
-        d.y_axis_text = label(bytes, *b);
+        if (const auto text = label(bytes, *b))
+            take_y_unit_text(d, *text);
     d.values = std::move(values);
     return d;
 }

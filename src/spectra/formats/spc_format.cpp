@@ -5,6 +5,7 @@
 #include "spectra/formats/format_helpers.h"
 
 #include "basics/byte_stream.h"
+#include "basics/units.h"
 #include "spectra/spectrum_binary_exports.h"
 
 #include <cmath>
@@ -50,6 +51,9 @@ struct value_layout {
     qsizetype width = 4;
 };
 
+// A subfile's own exponent byte; 0 stands for the main header's.
+std::uint8_t subfile_exponent(std::uint8_t sub, std::uint8_t main) { return sub != 0 ? sub : main; }
+
 value_layout layout_for(std::uint8_t exponent_byte, bool sixteen_bit)
 {
     value_layout l;
@@ -58,6 +62,75 @@ value_layout layout_for(std::uint8_t exponent_byte, bool sixteen_bit)
     // Floats are always 4 bytes; the 16-bit flag only narrows integers.
     l.width = !l.is_float && sixteen_bit ? 2 : 4;
     return l;
+}
+
+// The x type byte: a spectral unit sets the unit code; another quantity keeps the
+// numbers with unit none and its name on the axis; 0 (arbitrary) states nothing.
+void take_x_type(import_data& data, std::uint8_t type)
+{
+    switch (type) {
+    case 0: return;
+    case 1: data.unit = basics::unit_wavenumber; return;
+    case 2: data.unit = basics::unit_micron; return;
+    case 3: data.unit = basics::unit_nm; return;
+    case 13:
+        data.unit = basics::unit_wavenumber;
+        data.x_axis_text = QStringLiteral("Raman shift");
+        return;
+    case 14: data.unit = basics::unit_ev; return;
+    default: break;
+    }
+    struct quantity {
+        std::uint8_t type;
+        const char* name;
+        const char* unit;
+    };
+    static const quantity others[] = {
+        {4, "Time", "s"},           {5, "Time", "min"},          {6, "Frequency", "Hz"},
+        {7, "Frequency", "kHz"},    {8, "Frequency", "MHz"},     {9, "Mass", "m/z"},
+        {10, "Chemical shift", "ppm"}, {11, "Time", "days"},     {12, "Time", "years"},
+        {15, "Label", ""},          {16, "Diode number", ""},    {17, "Channel", ""},
+        {18, "Angle", "degrees"},   {19, "Temperature", "\u00b0F"}, {20, "Temperature", "\u00b0C"},
+        {21, "Temperature", "K"},   {22, "Data points", ""},     {23, "Time", "ms"},
+        {24, "Time", "\u00b5s"},   {25, "Time", "ns"},          {26, "Frequency", "GHz"},
+        {27, "Length", "cm"},       {28, "Length", "m"},         {29, "Length", "mm"},
+        {30, "Time", "hours"},      {255, "Interferogram", ""},
+    };
+    data.unit = basics::unit_none;
+    data.x_axis_text = QStringLiteral("x-axis");
+    data.x_unit_text = QString();
+    for (const quantity& q : others)
+        if (q.type == type) {
+            data.x_axis_text = QString::fromLatin1(q.name);
+            data.x_unit_text = QString::fromUtf8(q.unit);
+        }
+}
+
+// The y type byte names the y quantity.
+void take_y_type(import_data& data, std::uint8_t type)
+{
+    struct quantity {
+        std::uint8_t type;
+        const char* name;
+        const char* unit;
+    };
+    static const quantity known[] = {
+        {0, "Intensity", ""},        {1, "Interferogram", ""},    {2, "Absorbance", ""},
+        {3, "Kubelka-Munk", ""},     {4, "Counts", ""},           {5, "Voltage", "V"},
+        {6, "Angle", "degrees"},     {7, "Current", "mA"},        {8, "Length", "mm"},
+        {9, "Voltage", "mV"},        {10, "log(1/R)", ""},        {11, "Percent", "%"},
+        {12, "Intensity", ""},       {13, "Relative intensity", ""}, {14, "Energy", ""},
+        {16, "Level", "dB"},         {19, "Temperature", "\u00b0F"}, {20, "Temperature", "\u00b0C"},
+        {21, "Temperature", "K"},    {22, "Refractive index", ""}, {23, "Extinction coefficient", ""},
+        {24, "Real part", ""},       {25, "Imaginary part", ""},  {26, "Complex", ""},
+        {128, "Transmittance", ""},  {129, "Reflectance", ""},    {130, "Intensity", ""},
+        {131, "Emission", ""},
+    };
+    for (const quantity& q : known)
+        if (q.type == type) {
+            data.y_axis_text = QString::fromLatin1(q.name);
+            data.y_unit_text = QString::fromUtf8(q.unit);
+        }
 }
 
 // One value at the reader's position.
@@ -114,6 +187,8 @@ import_data read_new_form(basics::byte_reader& r, const import_options& options,
     const double first_x = r.f64();
     const double last_x = r.f64();
     const std::int32_t subfiles = r.i32();
+    const std::uint8_t x_type = r.u8();
+    const std::uint8_t y_type = r.u8();
 
     const bool xy_per_sub = flags & flag_xy_per_sub;
     const bool x_table = (flags & flag_x_table) && !xy_per_sub;
@@ -166,7 +241,7 @@ import_data read_new_form(basics::byte_reader& r, const import_options& options,
             const std::int32_t sub_points = xy_per_sub ? r.i32() : n;
             if (sub_points < 0)
                 return data.problem(ends_inside_subfile(j));
-            const value_layout l = layout_for(multi ? sub_exponent : main_exponent, sixteen_bit);
+            const value_layout l = layout_for(multi ? subfile_exponent(sub_exponent, main_exponent) : main_exponent, sixteen_bit);
             const qint64 next = qint64(pos) + subfile_header_size + qint64(sub_points) * ((xy_per_sub ? 4 : 0) + l.width);
             if (next > r.size())
                 return data.problem(ends_inside_subfile(j));
@@ -182,7 +257,7 @@ import_data read_new_form(basics::byte_reader& r, const import_options& options,
     const int points = xy_per_sub ? sub_points : n;
     if (points <= 0)
         return data.problem(QStringLiteral("Subfile %1 of the SPC file holds no points").arg(k) + nothing_imported);
-    const value_layout l = layout_for(multi ? sub_exponent : main_exponent, sixteen_bit);
+    const value_layout l = layout_for(multi ? subfile_exponent(sub_exponent, main_exponent) : main_exponent, sixteen_bit);
     r.seek(sub_at + subfile_header_size);
     if (qint64(points) * ((xy_per_sub ? 4 : 0) + l.width) > r.remaining())
         return data.problem(ends_inside_subfile(k));
@@ -203,6 +278,8 @@ import_data read_new_form(basics::byte_reader& r, const import_options& options,
         for (std::size_t i = 0; i < y.size(); ++i)
             pairs.add(x[i], y[i]);
         take_equidistant(data, pairs, pair_order::reverse_and_sort);
+        take_x_type(data, x_type);
+        take_y_type(data, y_type);
         return data;
     }
     const float from = float(first_x), to = float(last_x);
@@ -213,31 +290,51 @@ import_data read_new_form(basics::byte_reader& r, const import_options& options,
     data.x_max = to;
     data.values = std::move(y);
     apply_descending_rule(data);
+    take_x_type(data, x_type);
+    take_y_type(data, y_type);
     return data;
 }
 
 // The old form: a 256-byte header, then the values, each as two 16-bit words.
-import_data read_old_form(basics::byte_reader& r)
+import_data read_old_form(basics::byte_reader& r, const import_options& options, import_questions& questions)
 {
     import_data data;
     if (r.size() < old_header_size)
         return data.problem(QStringLiteral("The SPC file is shorter than its header") + nothing_imported);
     const std::uint8_t flags = r.u8();
     r.skip(1);
-    const std::uint8_t exponent_byte = std::uint8_t(r.u16() & 0xFF);
+    const std::uint8_t main_exponent = std::uint8_t(r.u16() & 0xFF);
     const float count = r.f32();
     const float from = r.f32();
     const float to = r.f32();
+    const std::uint8_t x_type = r.u8();
+    const std::uint8_t y_type = r.u8();
     if (!std::isfinite(from) || !std::isfinite(to))
         return data.problem(QStringLiteral("The SPC file's x range is no finite number") + nothing_imported);
     const float rounded = std::nearbyint(count);
     if (!(rounded >= 1) || rounded > float(r.size()))
         return data.problem(QStringLiteral("The SPC file gives %1 points").arg(double(count)) + nothing_imported);
     const int n = int(rounded);
-    const value_layout l = layout_for(exponent_byte, flags & flag_16_bit);
-    r.seek(old_header_size);
-    if (qint64(n) * l.width > r.remaining())
+    const bool sixteen_bit = flags & flag_16_bit;
+    const qint64 value_bytes = qint64(n) * layout_for(main_exponent, sixteen_bit).width;
+    if (value_bytes > r.size() - old_header_size)
         return data.problem(QStringLiteral("The SPC file ends before its %1 values").arg(n) + nothing_imported);
+    // Subfile 1's header closes the main header; each further subfile is its 32-byte
+    // header and its values. Only whole subfiles count.
+    int subfiles = 1;
+    if (flags & flag_multi)
+        subfiles += int((r.size() - old_header_size - value_bytes) / (subfile_header_size + value_bytes));
+    const std::optional<int> chosen = subfile_to_read(subfiles, options, questions, data);
+    if (!chosen)
+        return data;
+    const qint64 sub_at = *chosen == 1 ? old_header_size - subfile_header_size
+                                       : old_header_size + value_bytes +
+                                             qint64(*chosen - 2) * (subfile_header_size + value_bytes);
+    r.seek(qsizetype(sub_at + 1));
+    const std::uint8_t sub_exponent = r.u8();
+    const value_layout l =
+        layout_for((flags & flag_multi) ? subfile_exponent(sub_exponent, main_exponent) : main_exponent, sixteen_bit);
+    r.seek(qsizetype(sub_at + subfile_header_size));
     std::vector<float> y(static_cast<std::size_t>(n));
     for (float& v : y) {
         if (l.is_float || l.width == 2) {
@@ -256,6 +353,8 @@ import_data read_old_form(basics::byte_reader& r)
     data.x_max = to;
     data.values = std::move(y);
     apply_descending_rule(data);
+    take_x_type(data, x_type);
+    take_y_type(data, y_type);
     return data;
 }
 
@@ -268,7 +367,7 @@ import_data read_spc(QByteArrayView bytes, const import_options& options, import
     try {
         switch (std::uint8_t(bytes[1])) {
         case version_new: return read_new_form(r, options, questions);
-        case version_old: return read_old_form(r);
+        case version_old: return read_old_form(r, options, questions);
         case version_new_msb:
             return data.problem(QStringLiteral("This SPC file stores its numbers with the most significant byte "
                                                "first, which is not read") +
@@ -331,7 +430,7 @@ bool looks_like_spc(QByteArrayView head)
     return false;
 }
 
-QByteArray write_spc(const nv_generic_y_field& s) { return spc_bytes(s.values, s.x_min, s.x_max); }
+QByteArray write_spc(const nv_generic_y_field& s) { return spc_bytes(s.values, s.x_min, s.x_max, s.spectral_unit); }
 
 }  // namespace
 

@@ -9,6 +9,11 @@
 
 namespace spectra {
 
+namespace {
+// A new spectrum's y axis text.
+const QString default_y_axis_text = QStringLiteral("y-axis");
+}  // namespace
+
 QString ui_questions::input(const QString& caption, const QString& prompt, const QString& preset)
 {
     return ui::services().input_box(caption, prompt, preset).value_or(preset);
@@ -43,8 +48,10 @@ import_result apply_import(nv_generic_y_field& s, const import_data& data)
             s.x_min = *data.x_min;
         if (data.x_max)
             s.x_max = *data.x_max;
-        if (data.unit)
+        if (data.unit) {
             s.spectral_unit = *data.unit;
+            s.set_axis_texts_from_unit();
+        }
     }
     if (data.comment)
         s.comment = *data.comment;
@@ -56,8 +63,15 @@ import_result apply_import(nv_generic_y_field& s, const import_data& data)
         s.sample_form = *data.sample_form;
     if (data.x_axis_text)
         s.plot_parameters.x_axis.axis_text = *data.x_axis_text;
-    if (data.y_axis_text)
+    if (data.x_unit_text)
+        s.plot_parameters.x_axis.unit_text = *data.x_unit_text;
+    if (data.y_axis_text) {
         s.plot_parameters.y_axis.axis_text = *data.y_axis_text;
+        s.plot_parameters.y_axis.unit_text = data.y_unit_text.value_or(QString());
+    } else if (!data.values.empty()) {
+        s.plot_parameters.y_axis.axis_text = default_y_axis_text;
+        s.plot_parameters.y_axis.unit_text.clear();
+    }
     const std::size_t taken = std::min(data.values.size(), s.values.size());
     for (std::size_t i = 0; i < taken; ++i)
         if (!std::isnan(data.values[i]))

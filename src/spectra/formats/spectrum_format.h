@@ -75,7 +75,9 @@ struct import_data {
     QStringList messages;
     std::optional<int> points;           // set_number_of_points
     std::optional<float> x_min, x_max;
-    std::optional<std::uint8_t> unit;    // spectral_unit
+    // spectral_unit; a unit set by a reader also sets the x axis texts from it, so no
+    // text of an earlier unit stays on the axis.
+    std::optional<std::uint8_t> unit;
     // Range, count and unit through the spectrum's set_grid (which also sets the x axis
     // texts from the unit); needs points, x_min and x_max; without a unit the spectrum
     // keeps its own.
@@ -83,7 +85,10 @@ struct import_data {
     std::optional<QString> comment;
     // The spectrum's in-memory sample texts (OPUS).
     std::optional<QString> sample_name, chemist_name, sample_form;
+    // The axes' texts. A reader that reads values but sets no y text leaves the default
+    // y text ("y-axis", no unit): the quantity of an earlier file does not stay.
     std::optional<QString> x_axis_text, y_axis_text;
+    std::optional<QString> x_unit_text, y_unit_text;
     // Written from index 0 on; positions beyond them keep what set_number_of_points
     // left. At most `points` are taken. A NaN stores nothing: its position keeps what
     // it had (no reader stores a NaN as a value).

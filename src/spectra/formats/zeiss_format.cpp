@@ -78,7 +78,7 @@ import_data read_zeiss(QByteArrayView bytes, const import_options&, import_quest
             if (status != 0)
                 return no_number(line);
         } else if (line.startsWith(QLatin1String("XUNITS"))) {
-            data.x_axis_text = after_first_equals(line);
+            take_x_unit_text(data, after_first_equals(line));
         } else if (line.startsWith(QLatin1String("YUNITS"))) {
             data.y_axis_text = after_first_equals(line);
         }

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace spectra {
@@ -34,9 +33,7 @@ Tio_paras_1::Tio_paras_1(QWidget* parent) : QDialog(parent)
 
 QLineEdit* Tio_paras_1::add_edit(int row, const QString& name, QLabel** label)
 {
-    auto* e = new QLineEdit(this);
-    e->setObjectName(name);
-    e->setMaximumWidth(80);
+    QLineEdit* e = add_format_edit(*this, name);
     auto* l = new QLabel(this);
     l->setObjectName(name + QStringLiteral("_label"));
     l->setBuddy(e);
@@ -65,17 +62,11 @@ void Tio_paras_1::from_controls(Tio_paras_1_model& model) const
 bool Tio_paras_1::run(Tio_paras_1_model& model)
 {
     to_controls(model);
-    adjustSize();
-    if (const QScreen* s = screen())
-        move(s->availableGeometry().center() - rect().center());
     // The first edit shown takes the typing.
-    if (auto* first = findChild<QLineEdit*>(QStringLiteral("x_columnsize")))
-        first->setFocus();
-    else
-        columnsize->setFocus();
-    const int result = exec();
+    auto* first = findChild<QLineEdit*>(QStringLiteral("x_columnsize"));
+    const bool accepted = exec_centred(*this, first ? first : columnsize);
     from_controls(model);
-    return result == QDialog::Accepted;
+    return accepted;
 }
 
 Tio_paras_2::Tio_paras_2(QWidget* parent) : Tio_paras_1(parent)
