@@ -8,6 +8,8 @@
 
 #include <QByteArray>
 
+#include <utility>
+
 namespace optics {
 
 inline const QString dielectric_function_type = QStringLiteral("Imported dielectric function");
@@ -108,6 +110,11 @@ public:
     void convert_n_k_to_epsilon();
     // The view in 0..3 (an unknown stored value shows the dielectric function).
     int shown_view() const;
+
+private:
+    // The legend of a two-curve view: (text, subscript) of each curve with its values.
+    void draw_legend(const std::pair<QString, QString>& first, const std::vector<float>& first_values,
+                     const std::pair<QString, QString>& second, const std::vector<float>& second_values);
 };
 
 }  // namespace optics
