@@ -642,9 +642,16 @@ void capture_model::test_pass()
 {
     ui::show_message(QStringLiteral("Width ") + QString::number(picture_.width()));
     ui::show_message(QStringLiteral("Height ") + QString::number(picture_.height()));
+    paint_scan_preview(QStringLiteral("Test"));
+}
+
+void capture_model::scan_preview() { paint_scan_preview(scan_preview_action); }
+
+void capture_model::paint_scan_preview(const QString& action)
+{
     if (picture_.isNull())
         return;
-    begin_action(QStringLiteral("Test"));
+    begin_action(action);
     const QImage before = pending_ ? picture_.copy() : QImage();
     const pixel_rule rule(background_colour_, curve_colour_, curve_colour_mode, curve_distance);
     const QRgb black = qRgb(0, 0, 0);

@@ -117,6 +117,10 @@ public:
     // The hidden "Test": reports the picture size and paints black every pixel a scan
     // would collect.
     void test_pass();
+    // The visible preview ("Show what a scan takes"): the same picture without the size
+    // messages, undone as scan_preview_action.
+    void scan_preview();
+    static inline const QString scan_preview_action = QStringLiteral("Scan preview");
 
     // "&Export data": asks for a file and writes the memo lines; false when cancelled or
     // failed (after a message).
@@ -175,6 +179,7 @@ private:
         std::vector<patch_change> patches;
     };
     void begin_action(const QString& text);
+    void paint_scan_preview(const QString& action);
     void end_action();
     void restore(const capture_state& s);
     void status(const QString& text);

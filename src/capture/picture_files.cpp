@@ -183,6 +183,12 @@ QString picture_open_filter()
     return entries.join(QLatin1Char('|'));
 }
 
+int all_pictures_filter_index()
+{
+    const QStringList parts = picture_open_filter().split(QLatin1Char('|'));
+    return int(parts.indexOf(QStringLiteral("All pictures")) / 2 + 1);
+}
+
 bool is_picture_file_name(const QString& file_name)
 {
     const QByteArray suffix = QFileInfo(file_name).suffix().toLower().toLatin1();

@@ -9,6 +9,8 @@ namespace capture {
 // The open dialog's filter: "Windows bitmap file|*.bmp" first, then one entry for every
 // other picture format this build can read, all of them together, and all files.
 QString picture_open_filter();
+// The 1-based entry "All pictures" of that filter, which the dialog preselects.
+int all_pictures_filter_index();
 
 // True when the file name's suffix belongs to a readable picture format.
 bool is_picture_file_name(const QString& file_name);

@@ -660,6 +660,82 @@ void prepare_axis(axis_object& axis)
     }
 }
 
+// --- the legend -----------------------------------------------------------------------
+
+void draw_legend(const xy_plotparameter_object& frame, const std::vector<legend_entry>& entries)
+{
+    if (entries.empty() || frame.frame_mode <= 0 || !target_usable() || !axis_usable(frame.x_axis) ||
+        !axis_usable(frame.y_axis))
+        return;
+    const plot_area area(frame);
+    const double width = area.x1 - area.x0, height = area.y1 - area.y0;
+    // The axis labels' height, a little smaller; a plot without labels gets one of its own.
+    double h = 0.9 * double(frame.y_axis.text_height);
+    if (!(h > 0) || !std::isfinite(h))
+        h = 0.04 * height;
+    h = std::min(h, height / (1.5 * double(entries.size()) + 1.0));
+    if (!(h > 0))
+        return;
+    const double pad = 0.5 * h, sample = 2.5 * h, gap = 0.5 * h, row = 1.5 * h;
+    double text_w = 0;
+    for (const legend_entry& e : entries)
+        text_w = std::max(text_w, tvector_text::text_width(e.text, h) + tvector_text::text_width(e.subscript, 0.7 * h));
+    const double box_w = pad + sample + gap + text_w + pad;
+    const double box_h = 2 * pad + row * double(entries.size()) - (row - h);
+    if (box_w > width || box_h > height)
+        return;
+
+    // Corners in order of preference; the one with the fewest curve points inside wins.
+    const std::pair<bool, bool> corners[] = {{true, true}, {false, true}, {true, false}, {false, false}};
+    int best = 0;
+    long best_count = -1;
+    for (int c = 0; c < 4; ++c) {
+        const auto [right, top] = corners[c];
+        const double left_edge = right ? area.x1 - box_w : area.x0;
+        const double bottom_edge = top ? area.y1 - box_h : area.y0;
+        long count = 0;
+        for (const legend_entry& e : entries) {
+            if (!e.plot || !e.values || e.n <= 0)
+                continue;
+            const axis_mapping mx(e.plot->x_axis), my(e.plot->y_axis);
+            for (int i = 0; i < e.n; ++i) {
+                const double x = e.n == 1 ? double(e.x_first)
+                                          : double((long double)e.x_first +
+                                                   ((long double)e.x_last - e.x_first) * i / (e.n - 1));
+                const double px = mx(x), py = my(double(e.values[i]));
+                if (px >= left_edge && px <= left_edge + box_w && py >= bottom_edge && py <= bottom_edge + box_h)
+                    ++count;
+            }
+        }
+        if (best_count < 0 || count < best_count) {
+            best = c;
+            best_count = count;
+        }
+    }
+    const double left = corners[best].first ? area.x1 - box_w : area.x0;
+    const double top = corners[best].second ? area.y1 : area.y0 + box_h;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const legend_entry& e = entries[i];
+        const int pen = e.plot ? e.plot->pen_data : 1;
+        const int mode = e.plot ? e.plot->line_mode : 1;
+        const double y = top - pad - 0.5 * h - row * double(i);
+        const double x0 = left + pad, x1 = x0 + sample;
+        if (mode < 10) {
+            reset_dash_state();
+            tline(pen, mode, float(x0), float(y), float(x1), float(y)).draw();
+        } else {
+            draw_symbol(*e.plot, mode, 0.5 * (x0 + x1), y, 0.3 * h, y - 0.5 * h);
+        }
+        const double tx = x1 + gap;
+        tvector_text(pen, 0, 2, 0, float(h), e.text, float(tx), float(y)).draw();
+        if (!e.subscript.isEmpty())
+            tvector_text(pen, 0, 2, 0, float(0.7 * h), e.subscript, float(tx + tvector_text::text_width(e.text, h)),
+                         float(y - 0.3 * h))
+                .draw();
+    }
+    drawing_target().device->flush();
+}
+
 // --- the graph ------------------------------------------------------------------------
 
 void draw_xy_plot(const float* x_values, const float* y_values, bool x_range_given,

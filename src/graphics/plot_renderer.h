@@ -22,6 +22,25 @@ inline const QString log_y_axis_message =
 void draw_xy_plot(const float* x_values, const float* y_values, bool x_range_given,
                   xy_plotparameter_object& plot, int n, float x_first, float x_last);
 
+// One line of a legend: a short sample of a curve in its pen and line mode, then its
+// text (and a lowered, smaller subscript) in the same pen. The record gives pen, line mode
+// and the axes the curve was drawn with; the values (n points from x_first to x_last)
+// let the legend keep clear of the curve.
+struct legend_entry {
+    QString text;
+    QString subscript;
+    const xy_plotparameter_object* plot = nullptr;
+    const float* values = nullptr;
+    int n = 0;
+    float x_first = 0;
+    float x_last = 0;
+};
+
+// Draws the entries inside the frame of `frame` (a record drawn before, with a frame), one
+// line each, in the corner the curves cross least: top right, top left, bottom right,
+// bottom left, in this order among equals. Nothing without a frame or a usable target.
+void draw_legend(const xy_plotparameter_object& frame, const std::vector<legend_entry>& entries);
+
 struct data_point {
     double x = 0;
     double y = 0;

@@ -5,6 +5,7 @@
 #include "basics/settings.h"
 #include "basics/text_fields.h"
 #include "basics/units.h"
+#include "graphics/plot_renderer.h"
 #include "objects/configuration.h"
 #include "optics/idf_file.h"
 #include "spectra/plot_view.h"
@@ -328,6 +329,7 @@ void nv_dielectric_function::do_plot(graphics::drawing_device&)
         draw_curve(n_array, real_plot);
         prepare_imaginary_plot();
         draw_curve(k_array, imaginary_plot);
+        draw_legend({QStringLiteral("n"), {}}, n_array, {QStringLiteral("k"), {}}, k_array);
         break;
     case view_absorption: draw_curve(alpha_array, real_plot); break;
     case view_loss: draw_curve(loss_array, real_plot); break;
@@ -335,8 +337,23 @@ void nv_dielectric_function::do_plot(graphics::drawing_device&)
         draw_curve(real_part, real_plot);
         prepare_imaginary_plot();
         draw_curve(imaginary_part, imaginary_plot);
+        draw_legend({QStringLiteral("\u03B5"), QStringLiteral("1")}, real_part,
+                    {QStringLiteral("\u03B5"), QStringLiteral("2")}, imaginary_part);
         break;
     }
+}
+
+// The two curves of a view named in their own pens, inside the real plot's frame.
+void nv_dielectric_function::draw_legend(const std::pair<QString, QString>& first, const std::vector<float>& first_values,
+                                         const std::pair<QString, QString>& second,
+                                         const std::vector<float>& second_values)
+{
+    const auto entry = [this](const std::pair<QString, QString>& label, const std::vector<float>& values,
+                              const graphics::xy_plotparameter_object& plot) {
+        const int n = int(std::min(values.size(), std::size_t(std::max(number_of_points, 0))));
+        return graphics::legend_entry{label.first, label.second, &plot, values.data(), n, x_min, x_max};
+    };
+    graphics::draw_legend(real_plot, {entry(first, first_values, real_plot), entry(second, second_values, imaginary_plot)});
 }
 
 void nv_dielectric_function::auto_scale_graphics()

@@ -8,6 +8,8 @@
 
 #include <QByteArray>
 
+#include <utility>
+
 namespace optics {
 
 inline const QString dielectric_function_type = QStringLiteral("Imported dielectric function");
@@ -111,6 +113,11 @@ public:
     bool convert_n_k_to_epsilon_if_finite();
     // The view in 0..3 (an unknown stored value shows the dielectric function).
     int shown_view() const;
+
+private:
+    // The legend of a two-curve view: (text, subscript) of each curve with its values.
+    void draw_legend(const std::pair<QString, QString>& first, const std::vector<float>& first_values,
+                     const std::pair<QString, QString>& second, const std::vector<float>& second_values);
 };
 
 }  // namespace optics

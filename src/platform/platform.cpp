@@ -133,15 +133,34 @@ bool platform_services::open_help(const QString& file, int context)
     return open_url(QUrl::fromLocalFile(file));
 }
 
-QString platform_services::help_page(const QString& file, int)
+QString platform_services::help_page(const QString& file, int context)
 {
-    // One page per window; the topic numbers of both files lead to the window's page.
+    // One page per window class, by the topic the window opens; an unknown topic leads
+    // to the file's first page.
+    struct topic {
+        const char* file;
+        int context;
+        const char* page;
+    };
+    static constexpr topic topics[] = {
+        {"tracto.hlp", help_capture_window, "capture.html"},
+        {"tracto.hlp", help_workbook, "workbook.html"},
+        {"vekta3.chm", help_object_windows, "spectrum-windows.html"},
+        {"vekta3.chm", help_formula_spectra, "formula-spectra.html"},
+        {"vekta3.chm", help_complex_fields, "complex-fields.html"},
+        {"vekta3.chm", help_dielectric_function, "optical-constants.html"},
+    };
     const QString name = QFileInfo(file).fileName().toLower();
-    if (name == QLatin1String("tracto.hlp"))
-        return QStringLiteral("capture.html");
-    if (name == QLatin1String("vekta3.chm"))
-        return QStringLiteral("spectrum-windows.html");
-    return QString();
+    QString first;
+    for (const topic& t : topics) {
+        if (name != QLatin1String(t.file))
+            continue;
+        if (t.context == context)
+            return QLatin1String(t.page);
+        if (first.isEmpty())
+            first = QLatin1String(t.page);
+    }
+    return first;
 }
 
 QString platform_services::manual_folder() const

@@ -34,6 +34,13 @@ public:
     // the HTML manual here (help_page): the page opens in the browser.
     virtual bool open_help(const QString& file, int context);
     // The manual page that stands for a help file and topic; empty when none does.
+    // The topics of the window classes:
+    static constexpr int help_capture_window = 1;       // Tracto.hlp
+    static constexpr int help_workbook = 2;             // Tracto.hlp
+    static constexpr int help_object_windows = 1;       // vekta3.chm: object, field, spectrum
+    static constexpr int help_formula_spectra = 2;      // vekta3.chm
+    static constexpr int help_complex_fields = 3;       // vekta3.chm
+    static constexpr int help_dielectric_function = 4;  // vekta3.chm
     static QString help_page(const QString& file, int context);
     // The installed manual's folder: share/doc/tracto/manual beside the program's bin
     // folder, else a folder "manual" beside the program (the build tree); empty when

@@ -115,7 +115,7 @@ int main(int argc, char** argv)
     auto shot = [&out](QWidget* w, const char* name) {
         w->grab().save(out + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
     };
-    // The picture's size, told by the preview, is acknowledged as a user would.
+    // A message box, should one come, is acknowledged as a user would.
     QTimer acknowledge;
     QObject::connect(&acknowledge, &QTimer::timeout, [] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))

@@ -5,11 +5,18 @@
 #include "objects/ui/object_windows.h"
 #include "platform/platform.h"
 #include "platform/ui_services.h"
+#include "optics/nv_dielectric_function.h"
+#include "optics/nv_generic_complex_field.h"
+#include "optics/ui/optics_windows.h"
 #include "spectra/nv_generic_y_field.h"
+#include "spectra/nv_y_field.h"
 #include "spectra/ui/spectrum_windows.h"
 #include "test_support.h"
+#include "workbook/ui/treport_window.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QMenuBar>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -49,9 +56,11 @@ private slots:
         previous_platform = platform::install(&platform_services);
         objects::ui::register_object_windows();
         spectra::register_spectra_windows();
+        optics::register_optics_windows();
         QVERIFY(QDir().mkpath(root.filePath("bin")));
         QVERIFY(QDir().mkpath(manual()));
-        for (const char* page : {"capture.html", "spectrum-windows.html"}) {
+        for (const char* page : {"capture.html", "spectrum-windows.html", "formula-spectra.html", "complex-fields.html",
+                                 "optical-constants.html", "workbook.html"}) {
             QFile f(manual() + "/" + page);
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
@@ -73,6 +82,9 @@ private slots:
         using services = platform::platform_services;
         QCOMPARE(services::help_page("/opt/x/Tracto.hlp", 1), QString("capture.html"));
         QCOMPARE(services::help_page("/opt/x/VEKTA3.CHM", 1), QString("spectrum-windows.html"));
+        QCOMPARE(services::help_page("/opt/x/vekta3.chm", 4), QString("optical-constants.html"));
+        QCOMPARE(services::help_page("/opt/x/vekta3.chm", 99), QString("spectrum-windows.html"));
+        QCOMPARE(services::help_page("/opt/x/Tracto.hlp", 2), QString("workbook.html"));
         QCOMPARE(services::help_page("/opt/x/other.chm", 1), QString());
         QCOMPARE(platform_services.manual_folder(), QDir::cleanPath(manual()));
     }
@@ -85,16 +97,58 @@ private slots:
         QVERIFY(script.messages.isEmpty());
     }
 
+    // Each window class opens its own page, the dielectric function's not the spectrum's.
+    void object_window_opens_its_page_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("spectrum") << "spectrum" << "spectrum-windows.html";
+        QTest::newRow("formula spectrum") << "formula" << "formula-spectra.html";
+        QTest::newRow("complex field") << "complex" << "complex-fields.html";
+        QTest::newRow("dielectric function") << "dielectric" << "optical-constants.html";
+    }
     void object_window_opens_its_page()
     {
-        spectra::nv_generic_y_field s(QStringLiteral("spectrum"));
-        s.show_window();
-        auto* frame = dynamic_cast<objects::ui::object_window_frame*>(s.window());
+        QFETCH(QString, kind);
+        QFETCH(QString, page);
+        std::unique_ptr<objects::nv_generic_vekta_object> o;
+        if (kind == "spectrum")
+            o = std::make_unique<spectra::nv_generic_y_field>(kind);
+        else if (kind == "formula")
+            o = std::make_unique<spectra::nv_y_field>(kind);
+        else if (kind == "complex")
+            o = std::make_unique<optics::nv_generic_complex_field>(kind);
+        else
+            o = std::make_unique<optics::nv_dielectric_function>(kind);
+        o->show_window();
+        auto* frame = dynamic_cast<objects::ui::object_window_frame*>(o->window());
         QVERIFY(frame);
         frame->Help1->trigger();
-        QCOMPARE(platform_services.opened,
-                 QList<QUrl>{QUrl::fromLocalFile(QDir::cleanPath(manual()) + "/spectrum-windows.html")});
+        QCOMPARE(platform_services.opened, QList<QUrl>{QUrl::fromLocalFile(QDir::cleanPath(manual()) + "/" + page)});
         QVERIFY(script.messages.isEmpty());
+    }
+
+    void workbook_opens_its_page()
+    {
+        workbook::Treport_window w;
+        QVERIFY(w.Help1);
+        QCOMPARE(w.menuBar()->actions().last(), w.Help1);
+        QCOMPARE(w.Help1->shortcut(), QKeySequence(QKeySequence::HelpContents));
+        w.Help1->trigger();
+        QCOMPARE(platform_services.opened,
+                 QList<QUrl>{QUrl::fromLocalFile(QDir::cleanPath(manual()) + "/workbook.html")});
+        QVERIFY(script.messages.isEmpty());
+    }
+
+    // Every page a window opens is in the manual.
+    void every_page_is_in_the_manual()
+    {
+        using services = platform::platform_services;
+        for (const auto& [file, topic] : {std::pair{"Tracto.hlp", 1}, {"Tracto.hlp", 2}, {"vekta3.chm", 1},
+                                          {"vekta3.chm", 2}, {"vekta3.chm", 3}, {"vekta3.chm", 4}}) {
+            const QString page = services::help_page(file, topic);
+            QVERIFY2(QFileInfo::exists(QStringLiteral(TRACTO_SOURCE_DIR "/docs/manual/") + page), qPrintable(page));
+        }
     }
 
     // Without an installed manual the window says so, as before.

@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRandomGenerator>
@@ -167,4 +168,22 @@ TEST(PictureFiles, PdfPagesBecomePictures)
         EXPECT_TRUE(capture::read_pdf_page(c.file, c.page, c.dpi, error).isNull());
         EXPECT_TRUE(error.contains(c.part)) << error.toStdString();
     }
+}
+
+// "All pictures" follows the designed "Windows bitmap file" and holds every format the
+// reader takes, so the preselected entry hides no readable picture.
+TEST(PictureFiles, AllPicturesEntryHoldsEveryReadableFormat)
+{
+    const QStringList entries = capture::picture_open_filter().split('|');
+    ASSERT_EQ(entries.size() % 2, 0);
+    EXPECT_EQ(entries[0], "Windows bitmap file");
+    EXPECT_EQ(entries[1], "*.bmp");
+    const int all = capture::all_pictures_filter_index();
+    ASSERT_GT(all, 1);
+    ASSERT_LE(2 * all, entries.size());
+    EXPECT_EQ(entries[2 * all - 2], "All pictures");
+    const QStringList patterns = entries[2 * all - 1].split(';');
+    for (const QByteArray& f : QImageReader::supportedImageFormats())
+        EXPECT_TRUE(patterns.contains("*." + QString::fromLatin1(f).toLower())) << f.constData();
+    EXPECT_TRUE(patterns.contains("*.pdf"));
 }

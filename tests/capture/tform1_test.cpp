@@ -18,6 +18,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QUndoStack>
@@ -27,8 +29,12 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <QUrl>
+#include <QWheelEvent>
 #include <QtTest>
+
+#include <cmath>
 
 using capture::ui::TForm1;
 
@@ -167,6 +173,13 @@ private slots:
         load(f);
         QVERIFY(script->file_dialogs[0].filter.startsWith("Windows bitmap file|*.bmp|"));
         QVERIFY(script->file_dialogs[0].filter.contains("*.png"));
+        // "All pictures" comes after the designed entry and is the one preselected.
+        const QStringList entries = script->file_dialogs[0].filter.split('|');
+        const int all = script->file_dialogs[0].filter_index;
+        QVERIFY(all > 1 && 2 * all <= entries.size());
+        QCOMPARE(entries[2 * all - 2], QString("All pictures"));
+        for (const char* p : {"*.bmp", "*.png", "*.jpg", "*.pdf"})
+            QVERIFY2(entries[2 * all - 1].split(';').contains(p), p);
         QCOMPARE(f.windowTitle(), "Veltrik Hard and Software - Tracto: " + picture_file);
 
         // Uncalibrated, the live position reads zero.
@@ -543,13 +556,135 @@ private slots:
         QTest::mouseClick(f.Image1, Qt::LeftButton, {}, QPoint(250, 286));
         f.curve_colour_scan->setChecked(true);
         const QImage before = f.model().picture();
-        f.Preview1->trigger();  // the hidden "Test", from the Edit menu
-        QCOMPARE(script->messages, QStringList({"Width 560", "Height 420"}));
+        f.Preview1->trigger();  // the hidden "Test"'s picture, from the Edit menu
+        // Without the hidden item's size messages, and undone under its own name.
+        QVERIFY(script->messages.isEmpty());
+        QCOMPARE(f.Undo1->text(), QString("Undo Scan preview"));
         QVERIFY(f.model().picture() != before);  // the preview marks what a scan takes
         if (!folder.isEmpty())
             QVERIFY(f.grab().save(QDir(folder).filePath("capture_curve_preview.png")));
         f.Undo1->trigger();  // the preview is taken back, every pixel of it
         QCOMPARE(f.model().picture(), before);
+        check_script();
+    }
+
+    // At every zoom a position on the picture names the picture pixel drawn under it, and
+    // a click places a reference point on that pixel.
+    void zoom_keeps_positions_on_the_pixel_shown()
+    {
+        TForm1 f;
+        // Each pixel's colour tells its position: red 6x, green 10y.
+        QImage picture(37, 23, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(6 * x, 10 * y, 128));
+        f.model().set_picture(picture);
+        QPoint reported(-1, -1);
+        connect(f.Image1, &capture::ui::picture_view::moved, this, [&](int x, int y) { reported = QPoint(x, y); });
+        for (const double zoom : {0.25, 0.5, 0.7, 1.0, 1.5, 2.0, 3.0, 4.7, 8.0}) {
+            f.set_zoom(zoom);
+            QCOMPARE(f.Image1->zoom(), zoom);
+            QCOMPARE(f.Image1->size(), QSize(int(std::ceil(37 * zoom)), int(std::ceil(23 * zoom))));
+            const QImage shown = f.Image1->grab().toImage();
+            QCOMPARE(shown.size(), f.Image1->size());
+            // Every position along a few rows and columns, so every pixel border is crossed.
+            QList<QPoint> positions;
+            const int w = shown.width(), h = shown.height();
+            for (const int y : {0, 1, h / 3, h / 2, h - 2, h - 1})
+                for (int x = 0; x < w; ++x)
+                    positions << QPoint(x, y);
+            for (const int x : {0, 1, w / 3, w / 2, w - 2, w - 1})
+                for (int y = 0; y < h; ++y)
+                    positions << QPoint(x, y);
+            for (const QPoint p : positions) {
+                const int x = p.x(), y = p.y();
+                // Whole and fractional positions inside the same screen pixel.
+                for (const QPointF at : {QPointF(x, y), QPointF(x + 0.75, y + 0.25)}) {
+                    QMouseEvent e(QEvent::MouseMove, at, f.Image1->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                                  Qt::NoModifier);
+                    QApplication::sendEvent(f.Image1, &e);
+                    const QRgb c = shown.pixel(x, y);
+                    const QPoint drawn(qRed(c) / 6, qGreen(c) / 10);
+                    const QPoint expected(std::min(int(std::floor((x + 0.5) / zoom)), 36),
+                                          std::min(int(std::floor((y + 0.5) / zoom)), 22));
+                    if (reported != drawn || reported != expected)
+                        QFAIL(qPrintable(QString("zoom %1 at (%2, %3): reported (%4, %5), drawn (%6, %7)")
+                                             .arg(zoom).arg(at.x()).arg(at.y()).arg(reported.x())
+                                             .arg(reported.y()).arg(drawn.x()).arg(drawn.y())));
+                }
+            }
+        }
+        // A reference point lands on the pixel under the click (its mark, drawn over the
+        // picture, comes after the colour checks above).
+        for (const double zoom : {0.25, 0.7, 1.0, 1.5, 4.7}) {
+            f.set_zoom(zoom);
+            QTest::mouseClick(f.select1, Qt::LeftButton);
+            const QPoint click(int(std::floor(20.5 * zoom)), int(std::floor(11.5 * zoom)));
+            QTest::mouseClick(f.Image1, Qt::LeftButton, {}, click);
+            const QPoint pixel = f.Image1->picture_pixel_at(click);
+            QCOMPARE(f.p_xb1->text().trimmed().toInt(), pixel.x());
+            QCOMPARE(f.p_yb1->text().trimmed().toInt(), pixel.y());
+            QCOMPARE(f.model().reference_marks().front().second, pixel);
+        }
+        QVERIFY(memo(f).isEmpty());
+        check_script();
+    }
+
+    // Ctrl++, Ctrl+-, Ctrl+0 and the tool bar; Ctrl+wheel keeps the pixel under the cursor.
+    void zoom_keys_tool_bar_and_wheel()
+    {
+        TForm1 f;
+        // Larger than the view, so that it scrolls both ways at every zoom from 100 %.
+        QImage picture(1500, 1200, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        f.model().set_picture(picture);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QCOMPARE(f.Image1->zoom(), 1.0);
+        QCOMPARE(f.zoom_label->text(), QString("100 %"));
+        QTest::keyClick(&f, Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(f.Image1->zoom(), std::exp2(0.25));
+        QCOMPARE(f.zoom_label->text(), QString("118.9 %"));
+        QTest::keyClick(&f, Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(f.Image1->zoom(), 1.0);
+        QTest::keyClick(&f, Qt::Key_Minus, Qt::ControlModifier);
+        QTest::keyClick(&f, Qt::Key_Minus, Qt::ControlModifier);
+        QTest::keyClick(&f, Qt::Key_Minus, Qt::ControlModifier);
+        QTest::keyClick(&f, Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(f.Image1->zoom(), 0.5);
+        // Fit: the whole picture in view, touching the view's width or height.
+        QTest::keyClick(&f, Qt::Key_0, Qt::ControlModifier);
+        const QSize room = f.ScrollBox1->maximumViewportSize();
+        QVERIFY(f.Image1->width() <= room.width() && f.Image1->height() <= room.height());
+        QVERIFY(f.Image1->width() >= room.width() - 1 || f.Image1->height() >= room.height() - 1);
+        // From a fitted zoom the next step in and out.
+        const double fitted = f.Image1->zoom();
+        f.ZoomIn1->trigger();
+        QVERIFY(f.Image1->zoom() > fitted && f.Image1->zoom() <= fitted * std::exp2(0.25) + 1e-9);
+        f.ActualSize1->trigger();
+        QCOMPARE(f.Image1->zoom(), 1.0);
+        // The tool bar carries the zoom actions.
+        for (QAction* a : {f.ZoomIn1, f.ZoomOut1, f.FitToWindow1, f.ActualSize1})
+            QVERIFY(f.zoom_bar->actions().contains(a));
+
+        // Two notches of Ctrl+wheel over a point: that picture pixel stays under it.
+        f.ScrollBox1->horizontalScrollBar()->setValue(300);
+        f.ScrollBox1->verticalScrollBar()->setValue(200);
+        QWidget* viewport = f.ScrollBox1->viewport();
+        const QPoint anchor(viewport->width() * 2 / 3, viewport->height() / 2);
+        const QPoint before = f.Image1->picture_pixel_at(f.Image1->mapFrom(viewport, anchor));
+        QWheelEvent wheel(QPointF(anchor), viewport->mapToGlobal(QPointF(anchor)), QPoint(), QPoint(0, 240),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        QCOMPARE(f.Image1->zoom(), std::sqrt(2.0));
+        const QPoint after = f.Image1->picture_pixel_at(f.Image1->mapFrom(viewport, anchor));
+        QVERIFY2((after - before).manhattanLength() <= 1,
+                 qPrintable(QString("(%1, %2) -> (%3, %4)").arg(before.x()).arg(before.y()).arg(after.x()).arg(after.y())));
+        // Without Ctrl the wheel scrolls and leaves the zoom alone.
+        QWheelEvent plain(QPointF(anchor), viewport->mapToGlobal(QPointF(anchor)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &plain);
+        QCOMPARE(f.Image1->zoom(), std::sqrt(2.0));
         check_script();
     }
 

@@ -584,3 +584,51 @@ TEST_F(Renderer, RecordsThatWouldDivideByZeroDrawNothing)
     EXPECT_FALSE(drawn(p));
     EXPECT_TRUE(ui_log.messages.isEmpty());
 }
+
+// The legend sits inside the frame, in each curve's pen, in the corner the curves leave
+// free: top right first, bottom right when a curve runs along the top.
+TEST_F(Renderer, LegendNamesTheCurvesInTheirPensWhereTheyLeaveRoom)
+{
+    const std::vector<float> mid(11, 5.0f), high(11, 9.5f), rising{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    struct scene {
+        const char* name;
+        std::vector<float> first, second;
+        bool top, right;
+    } const scenes[] = {
+        {"curves in the middle", mid, mid, true, true},
+        {"a curve along the top", high, mid, false, true},
+        {"rising to the top right", rising, mid, true, false},
+    };
+    for (const scene& s : scenes) {
+        xy_plotparameter_object real = record(1), imaginary = record(0);
+        real.pen_data = 1;
+        real.y_axis.text_height = 5;
+        imaginary.pen_data = 2;
+        imaginary.line_mode = 2;
+        draw_xy_plot(nullptr, s.first.data(), true, real, 11, 0, 10);
+        draw_xy_plot(nullptr, s.second.data(), true, imaginary, 11, 0, 10);
+        device.clear();
+        draw_legend(real, {{"e", "1", &real, s.first.data(), 11, 0, 10}, {"e", "2", &imaginary, s.second.data(), 11, 0, 10}});
+        const std::vector<recorded_text> texts = device.texts();
+        ASSERT_EQ(texts.size(), 4u) << s.name;
+        const basics::colour_value pens[] = {pen_table()[1].colour, pen_table()[1].colour, pen_table()[2].colour,
+                                             pen_table()[2].colour};
+        const char* words[] = {"e", "1", "e", "2"};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(texts[std::size_t(i)].text, words[i]) << s.name;
+            EXPECT_EQ(texts[std::size_t(i)].colour, pens[i]) << s.name << i;
+            const double x = mm_x(texts[std::size_t(i)].at.x()), y = mm_y(texts[std::size_t(i)].at.y());
+            EXPECT_TRUE(x > 50 && x < 250 && y > 45 && y < 175) << s.name << " " << x << " " << y;
+            EXPECT_EQ(y > 110, s.top) << s.name;
+            EXPECT_EQ(x > 150, s.right) << s.name;
+        }
+        // A sample line per curve, the second in its dash pattern (several pieces).
+        EXPECT_EQ(lines_mm(pen_table()[1].colour).size(), 1u) << s.name;
+        EXPECT_GT(lines_mm(pen_table()[2].colour).size(), 1u) << s.name;
+    }
+    // No frame, no legend.
+    xy_plotparameter_object bare = record(0);
+    device.clear();
+    draw_legend(bare, {{"n", "", &bare, mid.data(), 11, 0, 10}});
+    EXPECT_TRUE(device.calls.empty());
+}

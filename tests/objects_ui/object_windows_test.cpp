@@ -19,6 +19,8 @@
 #include "platform/ui_services.h"
 #include "test_support.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -457,6 +459,42 @@ private slots:
         // The page is the printable area in printer pixels.
         QCOMPARE(o.printed_page, QSize(printer.printer().width(), printer.printer().height()));
         QVERIFY(o.printed_page.width() > 3000);
+        objects::install_printer(before);
+        check_script();
+    }
+
+    // Cancel in the page setup leaves paper, background and plot alone; OK takes the
+    // printer's paper.
+    void print_setup_cancel_changes_nothing()
+    {
+        objects::ui::qt_object_printer printer;
+        printer.printer().setOutputFormat(QPrinter::PdfFormat);
+        printer.printer().setPageSize(QPageSize(QPageSize::A4));
+        printer.printer().setPageOrientation(QPageLayout::Portrait);
+        objects::object_printer* before = objects::install_printer(&printer);
+        test_object o("setup");
+        o.show_window();
+        Tv_generic_vekta_object* w = window_of(o);
+        const auto answer_dialog = [](bool accept) {
+            QTimer::singleShot(0, [accept] {
+                auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                QVERIFY(d);
+                accept ? d->accept() : d->reject();
+            });
+        };
+        // (Repaints while the dialog is open call update_plot; the paper tells what changed.)
+        graphics::drawing_target().background_flag = false;
+        answer_dialog(false);
+        w->PrintSetup1->trigger();
+        QCOMPARE(graphics::drawing_target().paper_width_mm, 297.0f);
+        QCOMPARE(graphics::drawing_target().paper_height_mm, 210.0f);
+        QVERIFY(!graphics::drawing_target().background_flag);
+
+        answer_dialog(true);
+        w->SetupBtn->click();
+        QCOMPARE(graphics::drawing_target().paper_width_mm, 210.0f);
+        QCOMPARE(graphics::drawing_target().paper_height_mm, 297.0f);
+        QVERIFY(graphics::drawing_target().background_flag);
         objects::install_printer(before);
         check_script();
     }

@@ -203,6 +203,48 @@ TEST_F(DielectricTest, DrawingAndScalingByView)
     EXPECT_FLOAT_EQ(f.imaginary_plot.y_axis.maximum, 3.05f);  // k = 2: 2 .. 3 widened by 5 %
 }
 
+// The two-curve views name their curves in the plot (so pictures, files and prints show
+// it), each in its curve's pen; the one-curve views have no legend.
+TEST_F(DielectricTest, TwoCurveViewsCarryALegend)
+{
+    graphics::recording_device device;
+    graphics::scoped_drawing_target target(device, QRect(0, 0, 1188, 840));
+    nv_dielectric_function f(QStringLiteral("d"));
+    set_constant(f, -3, 4);
+    const QString eps = QStringLiteral("\u03B5");
+    const struct {
+        int view;
+        QStringList legend;
+    } cases[] = {
+        {0, {eps, "1", eps, "2"}},
+        {1, {"n", "k"}},
+        {2, {}},
+        {3, {}},
+    };
+    for (const auto& c : cases) {
+        f.view = c.view;
+        f.auto_scale_graphics();
+        device.clear();
+        f.do_plot(device);
+        // The legend is drawn last.
+        const std::vector<graphics::recorded_text> texts = device.texts();
+        if (c.legend.isEmpty()) {
+            for (const graphics::recorded_text& t : texts)
+                EXPECT_TRUE(t.text != eps && t.text != "n" && t.text != "k") << c.view;
+            continue;
+        }
+        ASSERT_GE(texts.size(), std::size_t(c.legend.size()));
+        const auto first = texts.end() - c.legend.size();
+        QStringList shown;
+        for (auto t = first; t != texts.end(); ++t)
+            shown << t->text;
+        EXPECT_EQ(shown, c.legend) << c.view;
+        EXPECT_EQ(first->colour, graphics::pen_table()[std::size_t(f.real_plot.pen_data)].colour) << c.view;
+        EXPECT_EQ(texts.back().colour, graphics::pen_table()[std::size_t(f.imaginary_plot.pen_data)].colour) << c.view;
+        EXPECT_NE(first->colour, texts.back().colour) << c.view;
+    }
+}
+
 TEST_F(DielectricTest, PropertyTexts)
 {
     nv_dielectric_function f(QStringLiteral("d"));

@@ -281,7 +281,8 @@ private slots:
         QCOMPARE(w->importdialog.filter,
                  QString("Standard format|*.std|Data table (x, real, imag)|*.txt|SOPRA format|*.nk|"
                          "n and k from standard file|*.std|n and k from data table (x, n, k)|*.txt|"
-                         "Customer format 1|*.DATA|Customer format 2|*.nk|NanoCalc format|*.*"));
+                         "Customer format 1|*.DATA|Customer format 2|*.nk|NanoCalc format|*.*|"
+                         "SOPRA MAT format|*.mat|refractiveindex.info YAML|*.yml;*.yaml"));
         QCOMPARE(w->OpenDialog.filter,
                  QString("Imported dielectric function|*.df|Imp. diel. func. VEKTA_94|*.idf|All files|*.*"));
         QCOMPARE(w->OpenDialog.default_extension, QString("df"));
@@ -422,6 +423,51 @@ private slots:
         QCOMPARE(d.real_plot.title, QString("Gold"));
         QCOMPARE(w->windowTitle(), QString("Gold"));
         QCOMPARE(w->importdialog.filter_index, index);
+        check_script();
+    }
+
+    // The n/k files tracto-cli reads, after the designed entries: n 1.5 and k 0.5 at
+    // 0.4 and 0.6 um give eps = n^2 - k^2 = 2 and 2nk = 1.5 on a micrometre grid.
+    void sopra_mat_and_yaml_entries_import_n_and_k_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("SOPRA MAT") << 9 << "gold.MAT"
+                                   << QByteArray("VERSION*1*\nFORMAT*1*\nPOINTS*2*\nDATA1*1*4.0e2*1.5*0.5*\n"
+                                                 "DATA1*2*6.0e2*1.5*0.5*\nEOF*\n");
+        QTest::newRow("refractiveindex.info") << 10 << "gold.yml"
+                                              << QByteArray("DATA:\n  - type: tabulated nk\n    data: |\n"
+                                                            "        0.4 1.5 0.5\n        0.6 1.5 0.5\n");
+    }
+    void sopra_mat_and_yaml_entries_import_n_and_k()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        nv_dielectric_function d("before");
+        d.show_window();
+        Tv_dielectric_function* w = window_of(d);
+        const QString file = temp(name);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        script->expect_open(file, index);
+        expect_range(1, true);
+        script->expect_input(QString("Gold"));
+        w->Import1->trigger();
+        QCOMPARE(int(d.spectral_unit), 3);  // micron
+        QCOMPARE(d.x_min, 0.4f);
+        QCOMPARE(d.x_max, 0.6f);
+        QVERIFY(d.number_of_points >= 2);
+        for (int i = 0; i < d.number_of_points; ++i) {
+            QCOMPARE(d.real_part[std::size_t(i)], 2.0f);
+            QCOMPARE(d.imaginary_part[std::size_t(i)], 1.5f);
+        }
+        QCOMPARE(d.comment, "Data imported from " + file);
+        QCOMPARE(d.object_name, QString("Gold"));
+        QVERIFY(script->messages.isEmpty());
         check_script();
     }
 

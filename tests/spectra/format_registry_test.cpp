@@ -75,7 +75,7 @@ TEST(FormatRegistry, EveryDialogEntryReachesItsOperation)
     } const entries[] = {
         {"VEKTA standard format", "*.std", "import_standard_file", -100},
         {"xy-format (spreadsheet)", "*.*", "import_xy_file", -100},
-        {"JCAMP format", "*.dx", "import_jcamp", -100},
+        {"JCAMP format", "*.dx;*.jdx;*.jcm", "import_jcamp", -100},
         {"SpectraCalc format", "*.spc", "import_spc", -100},
         {"Perkin-Elmer format", "*.sp", "import_perkin_elmer", -100},
         {"Zeiss format", "*.*", "import_zeiss", -100},

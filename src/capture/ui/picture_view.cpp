@@ -3,17 +3,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace capture::ui {
 
 namespace {
-int pixel(double logical) { return int(std::floor(logical)); }
-
 // The loupe keeps this far from the cursor, so the pixel under it stays in sight.
 constexpr int loupe_gap = 20;
-// A mark with its label reaches this far from its point (the label may go to any side).
-QRect mark_area(QPoint at) { return QRect(at - QPoint(32, 22), QSize(65, 45)); }
 }  // namespace
 
 picture_view::picture_view(QWidget* parent) : QWidget(parent)
@@ -30,18 +28,69 @@ void picture_view::set_image(const QImage* image)
     refresh(image_ ? image_->rect() : QRect());
 }
 
+QSize picture_view::zoomed_size() const
+{
+    if (!image_)
+        return QSize(0, 0);
+    return QSize(int(std::ceil(image_->width() * zoom_)), int(std::ceil(image_->height() * zoom_)));
+}
+
 void picture_view::refresh(const QRect& area)
 {
-    const QSize size = image_ ? image_->size() : QSize(0, 0);
+    const QSize size = zoomed_size();
     if (this->size() != size)
         setFixedSize(size);
-    update(area);
+    const QRect changed = widget_rect_of(area);
+    update(changed);
     // Marks and loupe lie over the picture: repaint them where the picture changed.
     for (const auto& m : marks_)
-        if (mark_area(m.second).intersects(area))
+        if (mark_area(m.second).intersects(changed))
             update(mark_area(m.second));
     if (loupe_on_ && cursor_inside_)
         update(loupe_rect());
+}
+
+void picture_view::set_zoom(double zoom)
+{
+    zoom = std::clamp(zoom, min_zoom, max_zoom);
+    if (!std::isfinite(zoom) || zoom == zoom_)
+        return;
+    zoom_ = zoom;
+    setFixedSize(zoomed_size());
+    update();
+}
+
+// A widget position lies in one device pixel; that pixel shows the picture pixel its
+// centre falls in. Painting uses the same rule, so what is clicked is what is seen.
+QPoint picture_view::picture_pixel_at(QPointF widget_position) const
+{
+    const double ratio = devicePixelRatioF();
+    const auto pixel = [&](double logical) {
+        const double device_centre = (std::floor(logical * ratio) + 0.5) / ratio;
+        return int(std::floor(device_centre / zoom_));
+    };
+    return QPoint(pixel(widget_position.x()), pixel(widget_position.y()));
+}
+
+QPointF picture_view::widget_point_of(QPoint picture_pixel) const
+{
+    return (QPointF(picture_pixel) + QPointF(0.5, 0.5)) * zoom_;
+}
+
+QRect picture_view::widget_rect_of(const QRect& picture_area) const
+{
+    if (zoom_ == 1.0)
+        return picture_area;
+    const QRectF scaled(picture_area.x() * zoom_, picture_area.y() * zoom_, picture_area.width() * zoom_,
+                        picture_area.height() * zoom_);
+    return scaled.toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+// A mark with its label reaches this far from its point (the label may go to any side).
+QRect picture_view::mark_area(QPoint picture_pixel) const
+{
+    const QPoint at = (widget_point_of(picture_pixel) - QPointF(0.5, 0.5)).toPoint();
+    return QRect(at - QPoint(32, 22), QSize(65, 45));
 }
 
 void picture_view::set_marks(const std::vector<std::pair<int, QPoint>>& marks)
@@ -69,20 +118,22 @@ QRect picture_view::loupe_rect() const
     // Below right of the cursor; flipped to the other side where the visible part of
     // the picture ends.
     const QRect visible = visibleRegion().boundingRect().isEmpty() ? rect() : visibleRegion().boundingRect();
-    int x = cursor_.x() + loupe_gap;
-    int y = cursor_.y() + loupe_gap;
-    if (x + loupe_size > visible.right() && cursor_.x() - loupe_gap - loupe_size >= visible.left())
-        x = cursor_.x() - loupe_gap - loupe_size;
-    if (y + loupe_size > visible.bottom() && cursor_.y() - loupe_gap - loupe_size >= visible.top())
-        y = cursor_.y() - loupe_gap - loupe_size;
+    const QPoint c = cursor_widget_;
+    int x = c.x() + loupe_gap;
+    int y = c.y() + loupe_gap;
+    if (x + loupe_size > visible.right() && c.x() - loupe_gap - loupe_size >= visible.left())
+        x = c.x() - loupe_gap - loupe_size;
+    if (y + loupe_size > visible.bottom() && c.y() - loupe_gap - loupe_size >= visible.top())
+        y = c.y() - loupe_gap - loupe_size;
     return QRect(x, y, loupe_size, loupe_size);
 }
 
-void picture_view::track(QPoint at)
+void picture_view::track(QPoint at, QPoint widget_at)
 {
     if (loupe_on_ && cursor_inside_)
         update(loupe_rect());
     cursor_ = at;
+    cursor_widget_ = widget_at;
     cursor_inside_ = true;
     if (loupe_on_)
         update(loupe_rect());
@@ -93,12 +144,46 @@ void picture_view::paintEvent(QPaintEvent* event)
     if (!image_ || image_->isNull())
         return;
     QPainter p(this);
-    const QRect r = event->rect() & image_->rect();
-    p.drawImage(r, *image_, r);
+    if (zoom_ == 1.0) {
+        const QRect r = event->rect() & image_->rect();
+        p.drawImage(r, *image_, r);
+    } else {
+        paint_zoomed(p, event->rect());
+    }
     if (!marks_.empty())
         paint_marks(p);
     if (loupe_on_ && cursor_inside_)
         paint_loupe(p);
+}
+
+// Each device pixel of the exposed part shows the picture pixel under its centre (the
+// rule of picture_pixel_at); the sliver of a device pixel beyond the picture's end shows
+// its last pixel, as a position there names it (event_pixel).
+void picture_view::paint_zoomed(QPainter& p, const QRect& exposed)
+{
+    const double ratio = devicePixelRatioF();
+    const int left = int(std::floor(exposed.left() * ratio)), top = int(std::floor(exposed.top() * ratio));
+    const int right = int(std::ceil((exposed.right() + 1) * ratio)), bottom = int(std::ceil((exposed.bottom() + 1) * ratio));
+    if (right <= left || bottom <= top)
+        return;
+    const auto source = [&](int device, int size) {
+        return std::clamp(int(std::floor(((device + 0.5) / ratio) / zoom_)), 0, size - 1);
+    };
+    std::vector<int> columns(std::size_t(right - left));
+    for (int x = left; x < right; ++x)
+        columns[std::size_t(x - left)] = source(x, image_->width());
+    const QImage picture = image_->format() == QImage::Format_RGB32 || image_->format() == QImage::Format_ARGB32
+                               ? *image_
+                               : image_->convertToFormat(QImage::Format_RGB32);
+    QImage shown(right - left, bottom - top, QImage::Format_RGB32);
+    shown.setDevicePixelRatio(ratio);
+    for (int y = top; y < bottom; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(shown.scanLine(y - top));
+        const QRgb* from = reinterpret_cast<const QRgb*>(picture.constScanLine(source(y, picture.height())));
+        for (int x = 0; x < right - left; ++x)
+            line[x] = from[columns[std::size_t(x)]];
+    }
+    p.drawImage(QPointF(left / ratio, top / ratio), shown);
 }
 
 void picture_view::paint_marks(QPainter& p)
@@ -110,8 +195,9 @@ void picture_view::paint_marks(QPainter& p)
     f.setPixelSize(12);
     p.setFont(f);
     const QColor mark(220, 0, 160);
-    for (const auto& [number, at] : marks_) {
-        const QPointF c = QPointF(at) + QPointF(0.5, 0.5);
+    for (const auto& [number, pixel] : marks_) {
+        const QPointF c = widget_point_of(pixel);
+        const QPoint at = (c - QPointF(0.5, 0.5)).toPoint();
         p.setPen(QPen(mark, 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(c, 5.0, 5.0);
@@ -163,21 +249,35 @@ void picture_view::paint_loupe(QPainter& p)
     p.restore();
 }
 
+// The widget may reach a part of a device pixel beyond the picture; positions there
+// belong to the picture's last pixel.
+QPoint picture_view::event_pixel(QPointF widget_position) const
+{
+    QPoint at = picture_pixel_at(widget_position);
+    if (image_ && zoom_ != 1.0) {
+        at.setX(std::min(at.x(), image_->width() - 1));
+        at.setY(std::min(at.y(), image_->height() - 1));
+    }
+    return at;
+}
+
 void picture_view::mousePressEvent(QMouseEvent* event)
 {
-    emit pressed(pixel(event->position().x()), pixel(event->position().y()));
+    const QPoint at = event_pixel(event->position());
+    emit pressed(at.x(), at.y());
 }
 
 void picture_view::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint at(pixel(event->position().x()), pixel(event->position().y()));
-    track(at);
+    const QPoint at = event_pixel(event->position());
+    track(at, QPoint(int(std::floor(event->position().x())), int(std::floor(event->position().y()))));
     emit moved(at.x(), at.y());
 }
 
 void picture_view::mouseReleaseEvent(QMouseEvent* event)
 {
-    emit released(pixel(event->position().x()), pixel(event->position().y()));
+    const QPoint at = event_pixel(event->position());
+    emit released(at.x(), at.y());
 }
 
 void picture_view::leaveEvent(QEvent* event)

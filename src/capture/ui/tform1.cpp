@@ -31,10 +31,14 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QWheelEvent>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace capture::ui {
 
@@ -131,13 +135,15 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(client);
     build_menu();
     build_figure_controls();
+    build_zoom_controls();
 
     connect(Image1, &picture_view::pressed, this, &TForm1::mousedown);
     connect(Image1, &picture_view::moved, this, &TForm1::mousemove);
     connect(Image1, &picture_view::released, this, &TForm1::Image1MouseUp);
 
     oncreate();
-    resize(929, 643 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    resize(929, 643 + menuBar()->sizeHint().height() + zoom_bar->sizeHint().height() +
+                    statusBar()->sizeHint().height());
 }
 
 TForm1::~TForm1()
@@ -384,16 +390,119 @@ void TForm1::build_figure_controls()
         Redo1->setText(what.isEmpty() ? QStringLiteral("Redo") : QStringLiteral("Redo ") + what);
     });
     Edit1->addSeparator();
-    // The hidden "Test" within reach: it shows what a scan would take, and Undo takes it back.
+    // The hidden "Test" within reach, without its size messages: it shows what a scan
+    // would take, and Undo takes it back.
     Preview1 = Edit1->addAction(QStringLiteral("Show what a scan takes"));
     Preview1->setObjectName(QStringLiteral("Preview1"));
-    connect(Preview1, &QAction::triggered, this, &TForm1::est1Click);
+    connect(Preview1, &QAction::triggered, this, [this] { model_.scan_preview(); });
     menuBar()->insertMenu(Calibrate, Edit1);
     addAction(Undo1);
     addAction(Redo1);
 
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->showMessage(QStringLiteral("Load a picture, then place P1, P2 and P3 with Select"));
+}
+
+// ---- zoom -------------------------------------------------------------------------------
+
+void TForm1::build_zoom_controls()
+{
+    View1 = new QMenu(QStringLiteral("View"), this);
+    View1->setObjectName(QStringLiteral("View1"));
+    const auto action = [this](const char* name, const QString& text, const QString& icon, const QString& tip) {
+        QAction* a = View1->addAction(QIcon::fromTheme(icon), text);
+        a->setObjectName(QLatin1String(name));
+        a->setToolTip(tip);
+        addAction(a);
+        return a;
+    };
+    ZoomIn1 = action("ZoomIn1", QStringLiteral("Zoom in"), QStringLiteral("zoom-in"),
+                     QStringLiteral("Enlarge the picture (Ctrl++, Ctrl+wheel)"));
+    ZoomIn1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
+                           QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Plus)});
+    ZoomOut1 = action("ZoomOut1", QStringLiteral("Zoom out"), QStringLiteral("zoom-out"),
+                      QStringLiteral("Reduce the picture (Ctrl+-, Ctrl+wheel)"));
+    ZoomOut1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Minus),
+                            QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Minus)});
+    FitToWindow1 = action("FitToWindow1", QStringLiteral("Fit to window"), QStringLiteral("zoom-fit-best"),
+                          QStringLiteral("Show the whole picture (Ctrl+0)"));
+    FitToWindow1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_0),
+                                QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_0)});
+    ActualSize1 = action("ActualSize1", QStringLiteral("Actual size"), QStringLiteral("zoom-original"),
+                         QStringLiteral("One picture pixel per screen pixel"));
+    connect(ZoomIn1, &QAction::triggered, this, [this] { set_zoom(next_zoom(Image1->zoom(), 1)); });
+    connect(ZoomOut1, &QAction::triggered, this, [this] { set_zoom(next_zoom(Image1->zoom(), -1)); });
+    connect(FitToWindow1, &QAction::triggered, this, &TForm1::zoom_to_fit);
+    connect(ActualSize1, &QAction::triggered, this, [this] { set_zoom(1.0); });
+    menuBar()->insertMenu(Calibrate, View1);
+
+    zoom_bar = addToolBar(QStringLiteral("Zoom"));
+    zoom_bar->setObjectName(QStringLiteral("zoom_bar"));
+    zoom_bar->setMovable(false);
+    zoom_bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    zoom_bar->addActions({ZoomOut1, ZoomIn1, FitToWindow1, ActualSize1});
+    zoom_label = new QLabel(QStringLiteral("100 %"), zoom_bar);
+    zoom_label->setObjectName(QStringLiteral("zoom_label"));
+    zoom_label->setMinimumWidth(60);
+    zoom_label->setAlignment(Qt::AlignCenter);
+    zoom_bar->addWidget(zoom_label);
+
+    // Ctrl+wheel over the picture zooms around the cursor; the plain wheel scrolls.
+    ScrollBox1->viewport()->installEventFilter(this);
+}
+
+double TForm1::next_zoom(double zoom, int steps)
+{
+    // Steps of 2^(1/4): 100 %, 200 %, 50 % are steps, and exact. A zoom between steps
+    // (fit to window) goes to the next step in the direction asked.
+    const double k = 4 * std::log2(zoom);
+    const double from = steps > 0 ? std::floor(k + 1e-9) : std::ceil(k - 1e-9);
+    return std::clamp(std::exp2((from + steps) / 4), picture_view::min_zoom, picture_view::max_zoom);
+}
+
+void TForm1::set_zoom(double zoom, std::optional<QPoint> anchor)
+{
+    QScrollBar* h = ScrollBox1->horizontalScrollBar();
+    QScrollBar* v = ScrollBox1->verticalScrollBar();
+    const QPoint at = anchor.value_or(ScrollBox1->viewport()->rect().center());
+    const double old_zoom = Image1->zoom();
+    // The picture position (in picture pixels, fractional) under the anchor.
+    const QPointF picture_at((h->value() + at.x()) / old_zoom, (v->value() + at.y()) / old_zoom);
+    Image1->set_zoom(zoom);
+    const double z = Image1->zoom();
+    zoom_label->setText(QStringLiteral("%1 %").arg(std::round(z * 1000) / 10));
+    ZoomIn1->setEnabled(z < picture_view::max_zoom);
+    ZoomOut1->setEnabled(z > picture_view::min_zoom);
+    // The scroll ranges follow the new size at once, so the anchor can be kept.
+    ScrollBox1->widget()->adjustSize();
+    h->setRange(0, std::max(0, Image1->width() - ScrollBox1->viewport()->width()));
+    v->setRange(0, std::max(0, Image1->height() - ScrollBox1->viewport()->height()));
+    h->setValue(int(std::lround(picture_at.x() * z - at.x())));
+    v->setValue(int(std::lround(picture_at.y() * z - at.y())));
+    update_loupe();
+}
+
+void TForm1::zoom_to_fit()
+{
+    const QImage& picture = model_.picture();
+    if (picture.isNull())
+        return;
+    const QSize room = ScrollBox1->maximumViewportSize();
+    set_zoom(std::min(double(room.width()) / picture.width(), double(room.height()) / picture.height()));
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (ScrollBox1 && watched == ScrollBox1->viewport() && event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            const int notches = wheel->angleDelta().y() / 120;
+            if (notches != 0)
+                set_zoom(next_zoom(Image1->zoom(), notches), wheel->position().toPoint());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::set_curve_colourClick()
@@ -627,6 +736,7 @@ void TForm1::Open1Click()
 {
     ::ui::file_dialog_spec spec;
     spec.filter = picture_open_filter();
+    spec.filter_index = all_pictures_filter_index();
     const auto choice = ::ui::services().open_file(spec);
     if (choice && !choice->file_name.isEmpty())
         load_picture_file(choice->file_name);

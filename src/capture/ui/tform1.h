@@ -10,6 +10,7 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 
 namespace workbook {
 class Treport_window;
@@ -25,6 +26,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QSpinBox;
+class QToolBar;
 
 namespace optics {
 class nv_dielectric_function;
@@ -92,6 +94,18 @@ public:
     QMenu* Edit1 = nullptr;
     QAction *Undo1 = nullptr, *Redo1 = nullptr, *Preview1 = nullptr;
 
+    // Zoom of the picture: menu "View", tool bar, Ctrl+wheel and Ctrl++, Ctrl+-, Ctrl+0.
+    QMenu* View1 = nullptr;
+    QAction *ZoomIn1 = nullptr, *ZoomOut1 = nullptr, *FitToWindow1 = nullptr, *ActualSize1 = nullptr;
+    QToolBar* zoom_bar = nullptr;
+    QLabel* zoom_label = nullptr;
+    // The zoom steps: each a factor of the previous one, 100 % among them.
+    static double next_zoom(double zoom, int steps);
+    // Sets the zoom and keeps the picture point under `anchor` (a viewport position)
+    // where it is; without an anchor, the middle of the view.
+    void set_zoom(double zoom, std::optional<QPoint> anchor = std::nullopt);
+    void zoom_to_fit();
+
 public slots:
     void select_p1();
     void Select2Click();
@@ -135,6 +149,7 @@ public:
 protected:
     // Closing the main window ends the program, whatever spectrum windows are open.
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -147,6 +162,7 @@ private:
     void build_menu();
     // The controls for real figures, beside the designed ones.
     void build_figure_controls();
+    void build_zoom_controls();
     QImage read_pdf_picture(const QString& file_name, QString& error);
     void update_loupe();
 

@@ -471,8 +471,10 @@ void object_window_frame::Print1Click()
 void object_window_frame::PrintSetup1Click()
 {
     object_printer* printer = current_printer();
-    if (auto* qt = dynamic_cast<qt_object_printer*>(printer))
-        qt->setup_dialog(this);
+    // Cancel changes nothing: the printer's paper may differ from the program's, and
+    // taking it over would move the plot although the user chose nothing.
+    if (auto* qt = dynamic_cast<qt_object_printer*>(printer); qt && !qt->setup_dialog(this))
+        return;
     graphics::drawing_target_state& target = graphics::drawing_target();
     if (printer) {
         target.paper_width_mm = float(printer->paper_width_mm());
@@ -500,7 +502,7 @@ QString object_window_frame::help_file() const
 void object_window_frame::Help1Click()
 {
     const QString file = help_file();
-    if (!platform::current().open_help(file, 1))
+    if (!platform::current().open_help(file, help_context()))
         ::ui::show_message(QStringLiteral("The help file \"%1\" is not available.").arg(file));
 }
 

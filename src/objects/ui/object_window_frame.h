@@ -111,6 +111,8 @@ protected:
     virtual void report_object() = 0;
     virtual void view_object() = 0;  // F7
     virtual QString help_file() const;
+    // The help file's topic of this window class (platform::help_page names its page).
+    virtual int help_context() const { return 1; }
     // Called when the window has been shown (before the repaint it gets then).
     virtual void shown() {}
 

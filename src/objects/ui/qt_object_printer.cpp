@@ -48,12 +48,12 @@ bool qt_object_printer::print_dialog(QWidget* parent)
     return dialog.exec() == QDialog::Accepted;
 }
 
-void qt_object_printer::setup_dialog(QWidget* parent)
+bool qt_object_printer::setup_dialog(QWidget* parent)
 {
     if (!interactive)
-        return;
+        return true;
     QPageSetupDialog dialog(&printer(), parent);
-    dialog.exec();
+    return dialog.exec() == QDialog::Accepted;
 }
 
 }  // namespace objects::ui

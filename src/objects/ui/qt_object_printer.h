@@ -30,8 +30,9 @@ public:
     // The print dialog; true when the user chose to print. Without interaction the
     // dialog counts as accepted at once.
     bool print_dialog(QWidget* parent);
-    // The printer setup dialog; the printer keeps whatever the user chose.
-    void setup_dialog(QWidget* parent);
+    // The printer setup dialog; true when the user accepted it (the printer then keeps
+    // what was chosen). Without interaction the dialog counts as accepted at once.
+    bool setup_dialog(QWidget* parent);
 
     // False: no dialog is shown (tests, scripts).
     bool interactive = true;

@@ -3,14 +3,25 @@
 #include "basics/language.h"
 #include "basics/number_text.h"
 #include "objects/workbook_cells.h"
+#include "optics/formats/complex_format.h"
+#include "platform/platform.h"
 
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 
+#include <array>
 #include <cmath>
 
 namespace optics {
+
+namespace {
+
+// The n/k files beyond the designed eight entries, in the order they follow them (9, 10).
+std::array<const complex_format*, 2> wild_imports() { return {&sopra_mat_format(), &rii_yaml_format()}; }
+constexpr int designed_import_entries = 8;
+
+}  // namespace
 
 Tv_dielectric_function::Tv_dielectric_function(QWidget* parent) : Tv_generic_complex_field(parent)
 {
@@ -74,6 +85,8 @@ Tv_dielectric_function::Tv_dielectric_function(QWidget* parent) : Tv_generic_com
         "Standard format|*.std|Data table (x, real, imag)|*.txt|SOPRA format|*.nk|n and k from standard file|*.std|"
         "n and k from data table (x, n, k)|*.txt|Customer format 1|*.DATA|Customer format 2|*.nk|"
         "NanoCalc format|*.*");
+    for (const complex_format* f : wild_imports())
+        importdialog.filter += QLatin1Char('|') + QLatin1String(f->caption) + QLatin1Char('|') + QLatin1String(f->pattern);
     OpenDialog.default_extension = QStringLiteral("df");
     OpenDialog.file_name = QStringLiteral("*.df");
     OpenDialog.filter =
@@ -178,7 +191,14 @@ void Tv_dielectric_function::Import1Click()
     case 6: d->import_customer_format_1(file); break;
     case 7: d->import_customer_format_2(file); break;
     case 8: d->import_nanocalc_file(file, 0); break;
-    default: return;
+    default: {
+        const int wild = choice->filter_index - designed_import_entries - 1;
+        if (wild < 0 || wild >= int(wild_imports().size()))
+            return;
+        // At the file's own wavelengths; the unit question below shows micrometres.
+        import_complex_file(*d, *wild_imports()[std::size_t(wild)], file);
+        break;
+    }
     }
     if (!self || dielectric_function() != d)
         return;
@@ -310,6 +330,11 @@ void Tv_dielectric_function::Etchingrate1Click()
 {
     edit_property(&nv_dielectric_function::etch_rate, QStringLiteral("Etch rate [nm/s]"), 1, 5,
                   QStringLiteral("Illegal etch rate value: "));
+}
+
+int Tv_dielectric_function::help_context() const
+{
+    return platform::platform_services::help_dielectric_function;
 }
 
 }  // namespace optics

@@ -34,6 +34,7 @@ public:
 
     void dopaint() override;
     void translate_controls() override;
+    int help_context() const override;
 
     // Handlers.
     void Import1Click() override;

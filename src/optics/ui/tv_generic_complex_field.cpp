@@ -3,6 +3,7 @@
 #include "basics/language.h"
 #include "objects/workbook_cells.h"
 #include "optics/nv_generic_complex_field.h"
+#include "platform/platform.h"
 
 #include <QEvent>
 #include <QMenu>
@@ -239,5 +240,7 @@ void Tv_generic_complex_field::Openworkbook1Click()
     if (objects::workbook_cells* w = objects::workbook())
         w->show();
 }
+
+int Tv_generic_complex_field::help_context() const { return platform::platform_services::help_complex_fields; }
 
 }  // namespace optics

@@ -37,6 +37,7 @@ public:
     void edit_plotparameters() override;
     void process_key_input(std::uint16_t& key, std::uint8_t shift) override;
     void translate_controls() override;
+    int help_context() const override;
 
     // Handlers.
     virtual void Import1Click();

@@ -447,7 +447,7 @@ const spectrum_format& jcamp_format()
     static const spectrum_format f{
         .dialog_index = 3,
         .caption = "JCAMP format",
-        .pattern = "*.dx",
+        .pattern = "*.dx;*.jdx;*.jcm",
         .cli_name = "jcamp",
         .description = "JCAMP-DX",
         .extensions = "dx jdx jcm",

@@ -1,6 +1,7 @@
 #include "spectra/ui/tv_y_field.h"
 
 #include "objects/shift_state.h"
+#include "platform/platform.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -117,5 +118,7 @@ void Tv_y_field::go_buttonClick()
         if (QWidget* focused = focusWidget())
             focused->clearFocus();
 }
+
+int Tv_y_field::help_context() const { return platform::platform_services::help_formula_spectra; }
 
 }  // namespace spectra

@@ -35,6 +35,9 @@ public:
     void process_key_input(std::uint16_t& key, std::uint8_t shift) override;
 
     void go_buttonClick();
+
+protected:
+    int help_context() const override;
 };
 
 }  // namespace spectra

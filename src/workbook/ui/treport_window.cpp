@@ -2,6 +2,7 @@
 
 #include "workbook/workbook_files_setup.h"
 
+#include "basics/file_names.h"
 #include "basics/settings.h"
 #include "objects/object_window.h"
 #include "objects/workbook_cells.h"
@@ -207,6 +208,11 @@ void Treport_window::create_menus()
         item(Actions1, "Savedatablockasindividualspectravertical1",
              QStringLiteral("Save data block as individual spectra (vertical)"),
              &W::Savedatablockasindividualspectravertical1Click);
+    // After the designed menus, as in the object windows: "?" (F1).
+    Help1 = top("Help1", QStringLiteral("?"), &W::Help1Click);
+    Help1->setShortcut(QKeySequence::HelpContents);
+    Help1->setToolTip(QStringLiteral("Help on the workbook (F1)"));
+    addAction(Help1);
 }
 
 // ---- Keeping the view and the book together ----
@@ -478,6 +484,13 @@ void Treport_window::est1Click()
 {
     if (auto* owner = dynamic_cast<objects::full_object_window*>(parentWidget()))
         owner->show_view();
+}
+
+void Treport_window::Help1Click()
+{
+    const QString file = basics::program_folder_file_short(QStringLiteral("Tracto.hlp"));
+    if (!platform::current().open_help(file, platform::platform_services::help_workbook))
+        ::ui::show_message(QStringLiteral("The help file \"%1\" is not available.").arg(file));
 }
 
 void Treport_window::Format1Click()

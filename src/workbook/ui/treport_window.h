@@ -55,6 +55,8 @@ public:
     void Blockdownandright1Click();
     void Blockupandleft1Click();
     void Savedatablockasindividualspectravertical1Click();
+    // Help (beyond the designed menu): the workbook's page of the manual.
+    void Help1Click();
 
     void update_cell_editor();
     void show_window();
@@ -70,7 +72,8 @@ public:
             *totherightalongrowabove1 = nullptr, *Paster1 = nullptr, *thissheet1 = nullptr,
             *wholeworkbook1 = nullptr, *est1 = nullptr, *Format1 = nullptr, *downwards1 = nullptr,
             *upwards1 = nullptr, *totheright1 = nullptr, *totheleft1 = nullptr, *Blockdownandright1 = nullptr,
-            *Blockupandleft1 = nullptr, *Savedatablockasindividualspectravertical1 = nullptr;
+            *Blockupandleft1 = nullptr, *Savedatablockasindividualspectravertical1 = nullptr,
+            *Help1 = nullptr;
 
     // Remembered between data-block exports of one run.
     QString last_export_base_name;
