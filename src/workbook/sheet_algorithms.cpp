@@ -358,6 +358,8 @@ book_data sheet_book::to_book_data() const
                     const formula_value& v = sh.results[x.slot];
                     if (v.kind == formula_value::is_number)
                         cd.value = v.number;
+                    else
+                        cd.result_text = v.text;
                     break;
                 }
                 case cell_kind::empty:

@@ -59,9 +59,9 @@ enum class cell_kind : std::uint8_t { empty, number, text, formula };
 
 // A formula's calculated result.
 struct formula_value {
-    enum kind_t : std::uint8_t { is_number, is_text, is_error } kind = is_number;
-    double number = 0;
-    QString text;  // the text result, or the error's name ("#DIV/0!")
+    enum kind_t : std::uint8_t { is_number, is_text, is_error, is_boolean } kind = is_number;
+    double number = 0;  // also a logical value's 1 or 0
+    QString text;  // the text result, the error's name ("#DIV/0!"), or "TRUE" / "FALSE"
 };
 
 // One cell copied by the model's copy form.

@@ -252,8 +252,6 @@ struct formula_cache {
     bool rebuild = true;
     std::vector<std::array<int, 3>> pending;  // sheet, row, column
     std::unique_ptr<formula_engine> engine;
-    double area = 0;  // cells the engine's formulas span
-    bool whole_lines = false;  // some formula refers to whole columns or rows
 
     void changed(int s, int row, int column)
     {

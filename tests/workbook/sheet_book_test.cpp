@@ -80,8 +80,8 @@ TEST(sheet_book, cells_keep_numbers_texts_and_formulas)
         {"=1/0", workbook::cell_kind::formula, "#DIV/0!", 0, false},
         {"=\"a\"&\"b\"", workbook::cell_kind::formula, "ab", 0, false},
         {"=", workbook::cell_kind::text, "=", 0, false},
-        // Ranges the engine could not walk in reasonable time are refused.
-        {"=SUM(C1:XFD1048576)", workbook::cell_kind::formula, "#VALUE!", 0, false},
+        // The whole sheet costs only its used cells; a malformed range is refused.
+        {"=SUM(C1:XFD1048576)", workbook::cell_kind::formula, "0", 0, true},
         {"=SUM(CH:A3)", workbook::cell_kind::formula, "#VALUE!", 0, false},
         {"=SUM(C:C)+LEN(\"A1:XFD9\")", workbook::cell_kind::formula, "7", 7, true},
     };
