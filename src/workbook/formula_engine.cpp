@@ -56,9 +56,16 @@ struct formula_engine {
     std::vector<QString> names;
     std::vector<int> dirty_list;
     int dead = 0;
+    // Formula ids by sheet and the cell's text slot: found without hashing the address.
+    std::vector<std::vector<int>> by_slot;
 
-    void add(int s, int row, int column, const QString& text)
+    void add(int s, int row, int column, const QString& text, std::uint32_t slot)
     {
+        if (by_slot.size() <= std::size_t(s))
+            by_slot.resize(std::size_t(s) + 1);
+        if (by_slot[std::size_t(s)].size() <= slot)
+            by_slot[std::size_t(s)].resize(std::size_t(slot) + 1, -1);
+        by_slot[std::size_t(s)][slot] = int(cells.size());
         const int id = int(cells.size());
         cells.emplace_back();
         formula_cell& f = cells.back();
@@ -157,6 +164,14 @@ value evaluator::cell_value(int s, int row, int column)
     case cell_kind::number: return value::of(x->value);
     case cell_kind::text: return value::of_text(sh.strings[x->slot]);
     case cell_kind::formula: {
+        if (std::size_t(s) < engine_.by_slot.size() && x->slot < engine_.by_slot[std::size_t(s)].size()) {
+            const int id = engine_.by_slot[std::size_t(s)][x->slot];
+            if (id >= 0) {
+                const formula_cell& f = engine_.cells[std::size_t(id)];
+                if (f.alive && f.row == row && f.column == column && f.sheet == s)
+                    return formula_result(id);
+            }
+        }
         const auto it = engine_.at.find(key_of(s, row, column));
         return it == engine_.at.end() ? value::of_error(error_code::value) : formula_result(it->second);
     }
@@ -352,7 +367,8 @@ std::unique_ptr<formula_engine> build_engine(const std::vector<std::unique_ptr<s
             const column& col = sh.columns[k];
             for (std::size_t i = 0; i < col.rows.size(); ++i)
                 if (col.cells[i].kind == cell_kind::formula)
-                    engine->add(int(s), int(col.rows[i]), int(sh.column_numbers[k]), sh.strings[col.cells[i].slot]);
+                    engine->add(int(s), int(col.rows[i]), int(sh.column_numbers[k]), sh.strings[col.cells[i].slot],
+                                col.cells[i].slot);
         }
     }
     return engine;
@@ -393,7 +409,7 @@ void calculate_formulas(const std::vector<std::unique_ptr<sheet>>& sheets, formu
             } else {
                 e.remove(s, row, column);
                 if (is_formula)
-                    e.add(s, row, column, sh.strings[x->slot]);
+                    e.add(s, row, column, sh.strings[x->slot], x->slot);
             }
             seeds.push_back({s, row, column});
         }
@@ -412,13 +428,20 @@ void calculate_formulas(const std::vector<std::unique_ptr<sheet>>& sheets, formu
     }
     cache.pending.clear();
     formula_engine& e = *cache.engine;
-    std::vector<int> order = std::move(e.dirty_list);
+    // In the order of the ids (the storage order for a fresh copy), so that inputs tend
+    // to come before the formulas that use them.
+    std::vector<int> order;
+    order.reserve(e.dirty_list.size());
+    if (e.dirty_list.size() * 8 > e.cells.size()) {
+        for (std::size_t i = 0; i < e.cells.size(); ++i)
+            if (e.cells[i].alive && e.cells[i].state == dirty)
+                order.push_back(int(i));
+    } else {
+        order = e.dirty_list;
+        std::sort(order.begin(), order.end());
+        order.erase(std::unique(order.begin(), order.end()), order.end());
+    }
     e.dirty_list.clear();
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        const formula_cell &x = e.cells[std::size_t(a)], &y = e.cells[std::size_t(b)];
-        return std::tie(x.sheet, x.column, x.row) < std::tie(y.sheet, y.column, y.row);
-    });
-    order.erase(std::unique(order.begin(), order.end()), order.end());
 
     evaluator ev(sheets, e);
     for (int id : order) {
