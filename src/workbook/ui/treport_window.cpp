@@ -22,12 +22,55 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QFileInfo>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace workbook {
+
+namespace {
+
+// Ends an edit with the office programs' keys: Enter moves down, Tab right, Shift the other
+// way; Escape drops the edit (the base class does that).
+class cell_delegate : public QStyledItemDelegate {
+public:
+    cell_delegate(std::function<void(int, int)> move, QObject* parent)
+        : QStyledItemDelegate(parent), move_(std::move(move)) {}
+
+protected:
+    bool eventFilter(QObject* editor, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto* e = static_cast<QKeyEvent*>(event);
+            const bool shift = e->modifiers() & Qt::ShiftModifier;
+            int dr = 0, dc = 0;
+            switch (e->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter: dr = shift ? -1 : 1; break;
+            case Qt::Key_Tab: dc = shift ? -1 : 1; break;
+            case Qt::Key_Backtab: dc = -1; break;
+            default: return QStyledItemDelegate::eventFilter(editor, event);
+            }
+            auto* w = qobject_cast<QWidget*>(editor);
+            if (!w)
+                return false;
+            emit commitData(w);
+            emit closeEditor(w, QAbstractItemDelegate::NoHint);
+            move_(dr, dc);
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(editor, event);
+    }
+
+private:
+    std::function<void(int, int)> move_;
+};
+
+}  // namespace
 
 Treport_window::Treport_window(QWidget* owner) : QMainWindow(owner), book_(std::make_unique<sheet_book>())
 {
@@ -76,6 +119,7 @@ Treport_window::Treport_window(QWidget* owner) : QMainWindow(owner), book_(std::
     spreadsheet->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                  QAbstractItemView::AnyKeyPressed);
     spreadsheet->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    spreadsheet->setItemDelegate(new cell_delegate([this](int dr, int dc) { move_active_cell(dr, dc); }, spreadsheet));
 
     selection_manager_ = new TSelectionManager(
         [this](const cell_range& r) { book_->set_selection(r); },
@@ -145,7 +189,7 @@ QString Treport_window::file_filter()
 {
     QStringList parts;
     for (const workbook::file_filter& f : file_filters())
-        parts << f.caption << f.pattern;
+        parts << f.caption << QString(f.pattern).replace(QLatin1Char(' '), QLatin1Char(';'));
     return parts.join(QLatin1Char('|'));
 }
 
@@ -213,7 +257,9 @@ void Treport_window::create_menus()
 
 void Treport_window::book_changed(const change_notice& n)
 {
-    const bool restore = n.sheets || n.everything;
+    if (n.cells && !isWindowModified())
+        update_title(true);
+    const bool restore = n.sheets;
     model_->book_changed(n);
     if (n.sheets)
         rebuild_tabs();
@@ -305,6 +351,37 @@ cell_range Treport_window::used_part(const cell_range& r) const
 
 void Treport_window::update_cell_editor() { cell_editor->setText(book_->active_cell_text()); }
 
+void Treport_window::move_active_cell(int drow, int dcolumn)
+{
+    const QModelIndex current = spreadsheet->currentIndex();
+    const int row = std::clamp((current.isValid() ? current.row() : 0) + drow, 0, max_rows - 1);
+    const int column = std::clamp((current.isValid() ? current.column() : 0) + dcolumn, 0, max_columns - 1);
+    model_->ensure_rows(row + 1 + sheet_table_model::spare_rows);
+    model_->ensure_columns(column + 1 + sheet_table_model::spare_columns);
+    const QModelIndex next = model_->index(row, column);
+    spreadsheet->selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
+    spreadsheet->scrollTo(next);
+}
+
+void Treport_window::update_title(bool modified)
+{
+    QString title = QStringLiteral("Workbook");
+    if (!file_name_.isEmpty())
+        title += QStringLiteral(" - ") + QFileInfo(file_name_).fileName();
+    // The mark shows from the first change on (a fresh window keeps its plain caption); the
+    // placeholder comes before the mark is set.
+    if (!file_name_.isEmpty() || modified)
+        title += QStringLiteral("[*]");
+    setWindowTitle(title);
+    setWindowModified(modified);
+}
+
+void Treport_window::set_file(const QString& path)
+{
+    file_name_ = path;
+    update_title(false);
+}
+
 void Treport_window::show_window()
 {
     show();
@@ -354,6 +431,12 @@ bool Treport_window::eventFilter(QObject* watched, QEvent* event)
         }
         if (ours)
             return grid_key(e);
+        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        if (enter && event->type() == QEvent::KeyPress &&
+            (e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == Qt::NoModifier) {
+            move_active_cell(e->modifiers() & Qt::ShiftModifier ? -1 : 1, 0);
+            return true;
+        }
     }
     if (event->type() == QEvent::KeyRelease) {
         auto* e = static_cast<QKeyEvent*>(event);
@@ -398,8 +481,9 @@ void Treport_window::Open1Click()
     if (!choice || choice->file_name.isEmpty())
         return;
     ui::busy_cursor busy;
-    if (choice->filter_index == 6) {
-        book_->load_binary_dump(choice->file_name);
+    if (filter_for_file(choice->filter_index, choice->file_name) == 6) {
+        if (book_->load_binary_dump(choice->file_name))
+            set_file(choice->file_name);
         return;
     }
     const read_result r = open_workbook_file(choice->filter_index, choice->file_name, book_->historic_component());
@@ -408,6 +492,7 @@ void Treport_window::Open1Click()
         return;
     }
     book_->from_book_data(*r.book);
+    set_file(choice->file_name);
 }
 
 void Treport_window::Saveas1Click()
@@ -421,14 +506,18 @@ void Treport_window::Saveas1Click()
     if (!choice || choice->file_name.isEmpty())
         return;
     ui::busy_cursor busy;
-    if (choice->filter_index == 6) {
-        book_->save_binary_dump(saved_path(6, choice->file_name));
+    if (filter_for_file(choice->filter_index, choice->file_name) == 6) {
+        const QString path = saved_path(6, choice->file_name);
+        if (book_->save_binary_dump(path))
+            set_file(path);
         return;
     }
     const write_result w =
         save_workbook_file(choice->filter_index, choice->file_name, book_->to_book_data(), book_->historic_component());
     if (!w.message.isEmpty())
         ui::show_message(w.message);
+    if (w.ok)
+        set_file(w.path);
 }
 
 // ---- Worksheet ----
