@@ -45,9 +45,18 @@ void format_15(double v, char (&buf)[40])
     *end = '\0';
 }
 
-// The value as the grid reads back its 15 figures.
+// The value as the grid reads back its 15 figures. A value that is exactly a 4-byte float
+// (a spectrum's point) is read as the shortest decimal that gives back that float: 0.95,
+// not 0.949999988079071.
 double round_15(double v)
 {
+    if (const float f = float(v); double(f) == v && std::isfinite(f)) {
+        char buf[40];
+        const auto end = std::to_chars(buf, buf + sizeof buf, f).ptr;
+        double back = v;
+        std::from_chars(buf, end, back);
+        return back;
+    }
     char buf[40];
     const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15).ptr;
     double back = v;

@@ -487,3 +487,25 @@ TEST(sheet_book, formulas_recalculated_after_single_changes_agree_with_a_fresh_c
                         << b.typed_text(t, rr, cc).toStdString();
     }
 }
+
+TEST(sheet_book, numbers_from_four_byte_floats_read_as_their_shortest_decimal)
+{
+    sheet_book b;
+    b.set_decimal_point(".");
+    struct row {
+        long double written;
+        const char* shown;
+    } const rows[] = {
+        {0.95f, "0.95"},           {1234.5677f, "1234.5677"}, {-3.3e-5f, "-3.3e-05"},
+        {1.0L / 3, "0.333333333333333"},  // a double keeps its 15 figures
+        {0.1L, "0.1"},             {16777217.0L, "16777217"},
+    };
+    int r = 1;
+    for (const row& x : rows) {
+        b.write_cell_number("Sheet1", r, 1, x.written);
+        EXPECT_EQ(b.read_cell_text("Sheet1", r, 1), x.shown) << double(x.written);
+        // What a spectrum reads back is the same float.
+        EXPECT_EQ(float(b.read_cell_number("Sheet1", r, 1)), float(x.written));
+        ++r;
+    }
+}

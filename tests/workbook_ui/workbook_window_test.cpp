@@ -407,7 +407,8 @@ private slots:
         window->show();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        window->spreadsheet->setFocus();
+        // The grid has the focus from the start.
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window->spreadsheet));
         window->spreadsheet->setCurrentIndex(window->table_model().index(0, 0));
         const auto type = [](const QString& keys) {
             for (QChar ch : keys)
@@ -430,8 +431,7 @@ private slots:
         QCOMPARE(book().active_column(), 2);
         key(Qt::Key_Return, Qt::ShiftModifier);  // up to B1
         QCOMPARE(book().active_row(), 1);
-        key(Qt::Key_F2);
-        key(Qt::Key_End);
+        key(Qt::Key_F2);  // the text stays, the cursor at its end
         type("5");
         key(Qt::Key_Return);  // B1 is 25, on to B2
         key(Qt::Key_Return);  // Enter without an edit moves on too: B3
@@ -450,6 +450,20 @@ private slots:
         // The title names no file yet but shows the change.
         QVERIFY(window->isWindowModified());
         QCOMPARE(window->windowTitle(), QStringLiteral("Workbook[*]"));
+    }
+
+    void columns_widen_to_show_numbers_whole()
+    {
+        const int before = window->spreadsheet->columnWidth(1);
+        put(3, 2, QStringLiteral("0.123456789012345"));
+        put(4, 2, QStringLiteral("some long text that may be cut"));
+        QVERIFY(window->spreadsheet->columnWidth(1) > before);
+        const QFontMetrics m(window->spreadsheet->font());
+        QVERIFY(window->spreadsheet->columnWidth(1) >= m.horizontalAdvance(shown(3, 2)));
+        // A text does not widen its column.
+        QCOMPARE(window->spreadsheet->columnWidth(2), before);
+        put(1, 3, QStringLiteral("long text in C1 that does not fit the column"));
+        QCOMPARE(window->spreadsheet->columnWidth(2), before);
     }
 
     void saving_names_the_file_in_the_title_and_clears_the_mark()

@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QStyledItemDelegate>
+#include <QFontMetrics>
 #include <QTableView>
 #include <QFileInfo>
 #include <QVBoxLayout>
@@ -107,6 +108,9 @@ Treport_window::Treport_window(QWidget* owner) : QMainWindow(owner), book_(std::
     layout->addWidget(spreadsheet, 1);
     layout->addWidget(sheet_tabs);
     setCentralWidget(central);
+    // Typing goes into the grid from the start, as in the office programs.
+    setTabOrder(spreadsheet, cell_editor);
+    spreadsheet->setFocus();
 
     model_ = new sheet_table_model(*book_, this);
     spreadsheet->setModel(model_);
@@ -259,6 +263,11 @@ void Treport_window::book_changed(const change_notice& n)
 {
     if (n.cells && !isWindowModified())
         update_title(true);
+    if (n.sheets || n.everything)
+        widen_for_numbers({1, 1, std::max(1, book_->last_row(book_->active_sheet())),
+                           std::max(1, book_->last_column(book_->active_sheet()))});
+    else if (n.cells && n.sheet == book_->active_sheet())
+        widen_for_numbers(*n.cells);
     const bool restore = n.sheets;
     model_->book_changed(n);
     if (n.sheets)
@@ -363,6 +372,26 @@ void Treport_window::move_active_cell(int drow, int dcolumn)
     spreadsheet->scrollTo(next);
 }
 
+void Treport_window::widen_for_numbers(const cell_range& r)
+{
+    // A number cut short would read as another number: its column grows to show it whole.
+    // Wide changes (a paste of a whole sheet) look at their first rows and columns only.
+    const int s = book_->active_sheet();
+    const QFontMetrics metrics(spreadsheet->font());
+    const int bottom = std::min({r.bottom, r.top + 2000, std::max(r.top, book_->last_row(s))});
+    const int right = std::min({r.right, r.left + 255, std::max(r.left, book_->last_column(s))});
+    for (int c = r.left; c <= right; ++c) {
+        int need = 0;
+        for (int row = r.top; row <= bottom; ++row) {
+            const cell_kind k = book_->kind(s, row, c);
+            if (k == cell_kind::number || (k == cell_kind::formula && book_->numeric_value(s, row, c)))
+                need = std::max(need, metrics.horizontalAdvance(book_->display_text(s, row, c)) + 12);
+        }
+        if (need > spreadsheet->columnWidth(c - 1))
+            spreadsheet->setColumnWidth(c - 1, need);
+    }
+}
+
 void Treport_window::update_title(bool modified)
 {
     QString title = QStringLiteral("Workbook");
@@ -431,6 +460,15 @@ bool Treport_window::eventFilter(QObject* watched, QEvent* event)
         }
         if (ours)
             return grid_key(e);
+        if (e->key() == Qt::Key_F2 && event->type() == QEvent::KeyPress && e->modifiers() == Qt::NoModifier) {
+            // F2 edits the cell as it is, the cursor at its end (the view would select it all).
+            spreadsheet->edit(spreadsheet->currentIndex());
+            if (auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+                line->deselect();
+                line->end(false);
+            }
+            return true;
+        }
         const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
         if (enter && event->type() == QEvent::KeyPress &&
             (e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == Qt::NoModifier) {

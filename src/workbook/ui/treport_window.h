@@ -103,6 +103,7 @@ private:
     bool syncing_ = false;
     QString file_name_;
     void update_title(bool modified);
+    void widen_for_numbers(const cell_range& r);
     void set_file(const QString& path);
 };
 
