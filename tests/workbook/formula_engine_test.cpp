@@ -1,12 +1,15 @@
 // The workbook's formulas: the corpus of formulas LibreOffice calculated, errors that stay
 // in their cells, circular references, long chains and recalculation after edits.
+#include "workbook/formats/workbook_files.h"
 #include "workbook/sheet_book.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <cmath>
+#include <map>
 
 using workbook::sheet_book;
 
@@ -48,6 +51,25 @@ TEST(formula_engine, corpus_agrees_with_libreoffice)
                                             : expected{p[1], p[2], p[3], p[4]});
     }
     ASSERT_GE(formulas.size(), 150u);
+    // Written as .xlsx, every formula carries its result as the cached value.
+    QTemporaryDir dir;
+    const workbook::write_result w = workbook::write_xlsx(dir.filePath("corpus.xlsx"), b.to_book_data());
+    ASSERT_TRUE(w.ok) << w.message.toStdString();
+    const workbook::read_result back = workbook::read_xlsx(w.path);
+    ASSERT_TRUE(back.ok()) << back.message.toStdString();
+    std::map<std::pair<int, int>, workbook::cell_data> cached;
+    for (const workbook::cell_data& c : back.book->sheets[0].cells)
+        cached[{c.row, c.column}] = c;
+    for (const expected& x : formulas) {
+        const auto [row, column] = address(x.address);
+        const auto v = b.numeric_value(0, row, column);
+        // The writer keeps 16 significant digits.
+        const std::optional<double> c = cached[std::pair(row, column)].value;
+        if (x.kind == QLatin1String("number") && v) {
+            ASSERT_TRUE(c.has_value()) << x.formula.toStdString();
+            EXPECT_LE(std::fabs(*c - *v), 1e-15 * std::fabs(*v)) << x.formula.toStdString();
+        }
+    }
     for (const expected& x : formulas) {
         SCOPED_TRACE((x.address + " " + x.formula).toStdString());
         const auto [row, column] = address(x.address);
