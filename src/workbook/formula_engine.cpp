@@ -470,6 +470,12 @@ void calculate_formulas(const std::vector<std::unique_ptr<sheet>>& sheets, formu
             }
         }
     }
+    cache.circular.reset();
+    for (const formula_cell& f : e.cells)
+        if (f.alive && f.result.kind == value::error && f.result.code == error_code::circular) {
+            cache.circular = std::array<int, 3>{f.sheet, f.row, f.column};
+            break;
+        }
     for (int id : order) {
         const formula_cell& f = e.cells[std::size_t(id)];
         if (!f.alive)

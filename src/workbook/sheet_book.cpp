@@ -627,6 +627,18 @@ void sheet_book::for_each_cell(int s, const std::function<void(int, int)>& visit
         at(s).for_each(visit);
 }
 
+QString sheet_book::circular_reference() const
+{
+    ensure_calculated();
+    if (!formulas_->circular || formulas_->count <= 0)
+        return {};
+    const auto [s, row, column] = *formulas_->circular;
+    QString letters;
+    for (int c = column; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return (s >= 0 && s < sheet_count() ? sheet_name(s) : QString()) + QStringLiteral("!") + letters + QString::number(row);
+}
+
 void sheet_book::recalculate()
 {
     formulas_->restructure();

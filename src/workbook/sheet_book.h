@@ -159,6 +159,8 @@ public:
     void for_each_cell(int sheet, const std::function<void(int row, int column)>& visit) const;
     // Recalculates every formula now (normally done when a value is read).
     void recalculate();
+    // A formula that depends on itself ("Sheet1!B3"), empty when there is none.
+    QString circular_reference() const;
 
     // ---- Active cell and selection of the active sheet ----
     void set_active_cell(int row, int column);  // the selection becomes that cell

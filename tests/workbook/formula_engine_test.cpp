@@ -134,10 +134,14 @@ TEST(formula_engine, circular_references_are_reported_and_the_rest_calculates)
     for (int c = 1; c <= 4; ++c)
         EXPECT_EQ(b.display_text(0, 1, c), "#REF!") << c;
     EXPECT_EQ(b.display_text(0, 1, 5), "4");
-    // Breaking the loop brings the values back.
+    EXPECT_FALSE(b.circular_reference().isEmpty());
+    // Breaking the loops brings the values back.
     b.set_number(0, 1, 2, 1);
     EXPECT_EQ(b.display_text(0, 1, 1), "2");
     EXPECT_EQ(b.display_text(0, 1, 3), "4");
+    EXPECT_EQ(b.circular_reference(), "Sheet1!D1");
+    b.clear_cell(0, 5, 4);
+    EXPECT_EQ(b.circular_reference(), "");
 }
 
 TEST(formula_engine, long_chains_in_either_direction_neither_overflow_nor_loop)

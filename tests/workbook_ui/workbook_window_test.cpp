@@ -30,6 +30,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -464,6 +465,18 @@ private slots:
         QCOMPARE(window->spreadsheet->columnWidth(2), before);
         put(1, 3, QStringLiteral("long text in C1 that does not fit the column"));
         QCOMPARE(window->spreadsheet->columnWidth(2), before);
+    }
+
+    void a_circular_reference_is_named_in_the_status_bar()
+    {
+        put(1, 1, QStringLiteral("=B1+1"));
+        put(1, 2, QStringLiteral("=A1*2"));
+        QCOMPARE(shown(1, 1), QStringLiteral("#REF!"));
+        QVERIFY2(window->statusBar()->currentMessage().startsWith(QStringLiteral("Circular reference: Sheet1!")),
+                 qPrintable(window->statusBar()->currentMessage()));
+        put(1, 2, QStringLiteral("5"));
+        QCOMPARE(shown(1, 1), QStringLiteral("6"));
+        QCOMPARE(window->statusBar()->currentMessage(), QString());
     }
 
     void saving_names_the_file_in_the_title_and_clears_the_mark()

@@ -24,6 +24,7 @@
 #include <QTabBar>
 #include <QStyledItemDelegate>
 #include <QFontMetrics>
+#include <QStatusBar>
 #include <QTableView>
 #include <QFileInfo>
 #include <QVBoxLayout>
@@ -263,6 +264,14 @@ void Treport_window::book_changed(const change_notice& n)
 {
     if (n.cells && !isWindowModified())
         update_title(true);
+    if (n.cells || n.everything) {
+        // A loop of formulas shows #REF! in its cells; the status bar says where it is.
+        const QString loop = book_->circular_reference();
+        if (!loop.isEmpty())
+            statusBar()->showMessage(QStringLiteral("Circular reference: %1 depends on itself.").arg(loop));
+        else if (statusBar()->currentMessage().startsWith(QLatin1String("Circular reference")))
+            statusBar()->clearMessage();
+    }
     if (n.sheets || n.everything)
         widen_for_numbers({1, 1, std::max(1, book_->last_row(book_->active_sheet())),
                            std::max(1, book_->last_column(book_->active_sheet()))});
