@@ -37,6 +37,7 @@ struct formula_cell {
 // Evaluating formulas nested deeper than this starts again from the innermost one, so
 // that long chains do not exhaust the stack.
 constexpr int max_depth = 200;
+constexpr int max_node_depth = 6000;
 struct too_deep {
     int id;
 };
@@ -187,7 +188,7 @@ value evaluator::formula_result(int id)
         return f.result;
     if (f.state == running || f.state == waiting)
         return value::of_error(error_code::circular);
-    if (depth >= max_depth)
+    if (depth >= max_depth || node_depth >= max_node_depth)
         throw too_deep{id};
     f.state = running;
     path.push_back(id);
@@ -287,6 +288,11 @@ int compare_values(const value& a0, const value& b0)
 
 value evaluator::eval_arg(const node& n)
 {
+    struct level {
+        int& d;
+        explicit level(int& x) : d(++x) {}
+        ~level() { --d; }
+    } const counted(node_depth);
     switch (n.op) {
     case node::constant: return n.constant_value;
     case node::reference: return value::of_ref(n.ref);
@@ -457,6 +463,7 @@ void calculate_formulas(const std::vector<std::unique_ptr<sheet>>& sheets, formu
             }
             f.state = dirty;
             ev.depth = 0;
+            ev.node_depth = 0;
             ev.path.clear();
             try {
                 ev.formula_result(top);

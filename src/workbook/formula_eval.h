@@ -91,7 +91,8 @@ public:
     void for_each_cell(const area& a, F&& visit);
 
     int current_sheet = 0, current_row = 1, current_column = 1;
-    int depth = 0;
+    int depth = 0;       // formulas being evaluated inside one another
+    int node_depth = 0;  // tree levels being evaluated, over all of them
     std::vector<int> path;  // formulas being evaluated, outermost first
     bool volatile_seen = false;
 

@@ -102,7 +102,11 @@ std::vector<token> tokenize(const QString& s)
             }
             const std::string digits = s.mid(i, j - i).toStdString();
             t.kind = token::number;
-            std::from_chars(digits.data(), digits.data() + digits.size(), t.num);
+            const auto read = std::from_chars(digits.data(), digits.data() + digits.size(), t.num);
+            if (read.ec != std::errc() || !std::isfinite(t.num)) {  // 1e999
+                push(make(token::bad));
+                return out;
+            }
             t.str = s.mid(i, j - i);
             i = j;
         } else if (c == u'"') {
@@ -442,7 +446,8 @@ private:
             return true;
         case token::open: {
             ++i_;
-            if (!expression(out) || peek().kind != token::close)
+            const nesting guard(*this);
+            if (!guard.ok || !expression(out) || peek().kind != token::close)
                 return false;
             ++i_;
             return true;
@@ -485,6 +490,9 @@ private:
             if (name.startsWith(QLatin1String(prefix)))
                 name = name.mid(qsizetype(std::strlen(prefix)));
         i_ += 2;
+        const nesting guard(*this);
+        if (!guard.ok)
+            return false;
         node f;
         f.op = node::call;
         f.function = find_function(name);
@@ -519,6 +527,17 @@ private:
         return true;
     }
 
+    // Parentheses and calls nest at most this deep (the office programs allow 64), so that
+    // neither parsing nor evaluation can exhaust the stack.
+    static constexpr int max_nesting = 100;
+    struct nesting {
+        explicit nesting(parser& p) : p_(p), ok(++p.nesting_ <= max_nesting) {}
+        ~nesting() { --p_.nesting_; }
+        parser& p_;
+        bool ok;
+    };
+    int nesting_ = 0;
+
     std::vector<token> t_;
     std::size_t i_ = 0;
     int own_;
@@ -529,6 +548,9 @@ private:
 
 bool parse_formula(const QString& text, int own_sheet, const std::vector<QString>& names, node& out)
 {
+    // The office programs' longest formula; it also bounds the depth of operator chains.
+    if (text.size() > 8192)
+        return false;
     std::vector<token> tokens = tokenize(text);
     if (tokens.empty() || tokens.back().kind != token::end)
         return false;

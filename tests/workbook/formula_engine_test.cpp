@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <map>
+#include <random>
 
 using workbook::sheet_book;
 
@@ -191,4 +192,44 @@ TEST(formula_engine, files_carry_every_formulas_result)
     EXPECT_EQ(cell(3, 2).result_text, "n=3");
     EXPECT_EQ(cell(4, 2).result_text, "#DIV/0!");
     EXPECT_EQ(cell(5, 2).result_text, "TRUE");
+}
+
+TEST(formula_engine, malformed_and_deeply_nested_formulas_give_errors_not_crashes)
+{
+    sheet_book b;
+    b.set_number(0, 1, 1, 2);
+    const QString deep_parens = QString(5000, u'(') + "1" + QString(5000, u')');
+    QString long_chain = "=1";
+    for (int i = 0; i < 4000; ++i)
+        long_chain += "+1";
+    QString deep_calls = "=";
+    for (int i = 0; i < 3000; ++i)
+        deep_calls += "ABS(";
+    deep_calls += "1" + QString(3000, u')');
+    struct row {
+        QString typed, shown;
+    } const rows[] = {
+        {"=" + deep_parens, "#VALUE!"}, {long_chain, "4001"},      {deep_calls, "#VALUE!"},
+        {"=SUM(", "#VALUE!"},           {"=\"abc", "#VALUE!"},    {"='Sheet1", "#VALUE!"},
+        {"=#FOO!", "#VALUE!"},          {"=1+*2", "#VALUE!"},      {"=A1:", "#VALUE!"},
+        {"=Nowhere!A1", "#REF!"},       {"=A1 A2", "#VALUE!"},     {"=IF()", "#VALUE!"},
+        {"=1e999", "#VALUE!"},          {"=ROUND(1,2,3)", "#VALUE!"}, {"=A1*2", "4"},
+    };
+    int r = 2;
+    for (const row& x : rows) {
+        b.set_text(0, r, 1, x.typed);
+        EXPECT_EQ(b.display_text(0, r, 1), x.shown) << x.typed.left(40).toStdString();
+        ++r;
+    }
+    // Random pieces glued together: every result is a value or an error name.
+    std::mt19937 random(5);
+    const QStringList pieces = {"A1", "B2", "1", "2.5", "+", "-", "*", "/", "^", "&", "(", ")", ",", ":",
+                                "SUM(", "IF(", "\"x\"", "<>", "%", "Sheet1!", "$", "INDEX(", "#N/A", " "};
+    for (int i = 0; i < 2000; ++i) {
+        QString f = "=";
+        for (int k = 0, n = 1 + int(random() % 12); k < n; ++k)
+            f += pieces[qsizetype(random() % std::uint32_t(pieces.size()))];
+        b.set_text(0, 1, 2, f);
+        (void)b.display_text(0, 1, 2);
+    }
 }
