@@ -186,8 +186,10 @@ value evaluator::formula_result(int id)
     formula_cell& f = engine_.cells[std::size_t(id)];
     if (f.state == clean)
         return f.result;
-    if (f.state == running || f.state == waiting)
+    if (f.state == running || f.state == waiting) {
+        circular_seen = true;
         return value::of_error(error_code::circular);
+    }
     if (depth >= max_depth || node_depth >= max_node_depth)
         throw too_deep{id};
     f.state = running;
@@ -397,6 +399,7 @@ formula_value stored(const value& v)
 void calculate_formulas(const std::vector<std::unique_ptr<sheet>>& sheets, formula_cache& cache)
 {
     if (!cache.engine || cache.rebuild) {
+        cache.circular.reset();
         cache.engine = build_engine(sheets);
         cache.rebuild = false;
     } else {
@@ -477,12 +480,15 @@ void calculate_formulas(const std::vector<std::unique_ptr<sheet>>& sheets, formu
             }
         }
     }
-    cache.circular.reset();
-    for (const formula_cell& f : e.cells)
-        if (f.alive && f.result.kind == value::error && f.result.code == error_code::circular) {
-            cache.circular = std::array<int, 3>{f.sheet, f.row, f.column};
-            break;
-        }
+    // Looked for only when this calculation met a loop or the last one had one.
+    if (ev.circular_seen || cache.circular) {
+        cache.circular.reset();
+        for (const formula_cell& f : e.cells)
+            if (f.alive && f.result.kind == value::error && f.result.code == error_code::circular) {
+                cache.circular = std::array<int, 3>{f.sheet, f.row, f.column};
+                break;
+            }
+    }
     for (int id : order) {
         const formula_cell& f = e.cells[std::size_t(id)];
         if (!f.alive)

@@ -94,7 +94,7 @@ public:
     int depth = 0;       // formulas being evaluated inside one another
     int node_depth = 0;  // tree levels being evaluated, over all of them
     std::vector<int> path;  // formulas being evaluated, outermost first
-    bool volatile_seen = false;
+    bool circular_seen = false;  // a formula met itself
 
     const std::vector<std::unique_ptr<sheet>>& sheets() const { return sheets_; }
 
