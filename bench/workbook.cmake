@@ -5,3 +5,6 @@ tracto_bench(workbook_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/workbook_bench.c
 # under 1 s), with the peak memory per cell; bench/openpyxl_compare.sh times openpyxl on the
 # same file (WORKBOOK_BENCH_FILE keeps it).
 tracto_bench(workbook_files_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/workbook_files_bench.cpp DEPS tracto_workbook_formats)
+# The formula engine: a million-cell SUM from scratch (under 1 s) and 100,000 formulas
+# recalculated after one edit (under 100 ms).
+tracto_bench(formula_engine_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/formula_engine_bench.cpp DEPS tracto_workbook)

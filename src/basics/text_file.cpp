@@ -1,7 +1,17 @@
 #include "basics/text_file.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace basics {
 
@@ -89,8 +99,47 @@ bool write_text_lines(const QString& path, const QStringList& lines)
     return write_file_atomically(path, bytes);
 }
 
+namespace {
+
+#ifdef Q_OS_UNIX
+mode_t current_umask()
+{
+    // Read without changing it (umask() would change it for every thread for a moment).
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask);
+            }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+#endif
+
+}  // namespace
+
+void give_saved_file_permissions(const QString& written, const QString& replaced)
+{
+#ifdef Q_OS_UNIX
+    struct stat old {};
+    const QByteArray replaced_name = QFile::encodeName(replaced);
+    const mode_t mode = !replaced.isEmpty() && ::stat(replaced_name.constData(), &old) == 0 ? old.st_mode & 07777
+                                                                                            : 0666 & ~current_umask();
+    ::chmod(QFile::encodeName(written).constData(), mode);
+#else
+    (void)written;
+    (void)replaced;
+#endif
+}
+
 bool write_file_atomically(const QString& path, const QByteArray& bytes)
 {
+    const bool existed = QFileInfo::exists(path);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
@@ -101,7 +150,41 @@ bool write_file_atomically(const QString& path, const QByteArray& bytes)
         f.commit();  // removes the temporary file
         return false;
     }
-    return f.commit();
+    if (!f.commit())
+        return false;
+    if (!existed)  // a replaced file keeps its permissions through QSaveFile
+        give_saved_file_permissions(path, {});
+    return true;
+}
+
+QString replace_file_atomically(const QString& target, const std::function<QString(const QString& temp)>& write)
+{
+    const QFileInfo info(target);
+    QString temp;
+    {
+        QTemporaryFile reserve(info.absoluteDir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".XXXXXX")));
+        reserve.setAutoRemove(false);
+        if (!reserve.open())
+            return QStringLiteral("Cannot write into the folder of %1: %2").arg(target, reserve.errorString());
+        temp = reserve.fileName();
+    }
+    QString error;
+    try {
+        error = write(temp);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    } catch (...) {
+        error = QStringLiteral("unknown error");
+    }
+    if (error.isEmpty()) {
+        give_saved_file_permissions(temp, target);
+        // rename() replaces the target in one step; the old file stays until then.
+        if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
+            error = QStringLiteral("Cannot rename the new file to %1.").arg(target);
+    }
+    if (!error.isEmpty())
+        QFile::remove(temp);
+    return error;
 }
 
 }  // namespace basics

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace basics {
 
 QString cp1252_to_text(const QByteArray& bytes);
@@ -21,5 +23,15 @@ bool read_text_lines(const QString& path, QStringList& lines);
 bool write_text_lines(const QString& path, const QStringList& lines);
 // Writes bytes atomically in the same way.
 bool write_file_atomically(const QString& path, const QByteArray& bytes);
+
+// The same for writers that need a file name: write fills the temporary file beside the
+// target (given its path) and returns an empty text, or why it failed; the temporary file is
+// then renamed over the target, so that the old file survives any failure. Returns an empty
+// text or the reason.
+QString replace_file_atomically(const QString& target, const std::function<QString(const QString& temp)>& write);
+
+// Every atomic save leaves the file with the permissions of the file it replaced, or those
+// of any new file (0666 less the umask) instead of the temporary file's 0600.
+void give_saved_file_permissions(const QString& written, const QString& replaced);
 
 }  // namespace basics

@@ -27,6 +27,7 @@ struct cell_data {
     int row = 1, column = 1;  // from 1
     QString text;             // as typed; a formula starts with "="
     std::optional<double> value;  // a number's value, a formula's calculated value
+    QString result_text;      // a formula's text result or error name ("#DIV/0!"), "TRUE" / "FALSE"
     int brush = -1;           // palette index (0-55) of the cell's brush, -1 for none
     cell_format format;       // its font_colour a palette index like brush
     // The colours as files carry them (0x00BBGGRR): writers use these; a reader sets them

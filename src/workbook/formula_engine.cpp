@@ -1,253 +1,502 @@
-// Formulas through libixion: the book is mirrored into an ixion model, calculated there,
-// and the results come back into the sheets. Nothing of ixion leaves this file.
-// Moving a formula's references is done on its text, so that ixion's token headers
-// (and the libraries they pull in) stay out.
-#include "workbook/sheet_storage.h"
-
-#include <ixion/address.hpp>
-#include <ixion/cell_access.hpp>
-#include <ixion/document.hpp>
-#include <ixion/formula_result.hpp>
+// The workbook's formula engine: every formula cell is parsed once into a tree and entered
+// in a dependency index (single cells by address, areas in a list). An edit marks the
+// formulas that depend on it, directly or through others, and only those are evaluated
+// again, each on first need so that inputs come before their users. Errors stay in the
+// cells they arise in and travel on through the formulas that use them; a circular
+// reference is found when a formula is met again while it is being evaluated.
+#include "workbook/formula_eval.h"
 
 #include <QRegularExpression>
-#include <QSet>
 
+#include <algorithm>
 #include <cmath>
-
-#include <string>
+#include <tuple>
+#include <unordered_map>
 
 namespace workbook::detail {
 
 namespace {
 
-std::string utf8(const QString& s)
+enum : std::uint8_t { clean, dirty, running, waiting };
+
+std::uint64_t key_of(int s, int row, int column)
 {
-    const QByteArray b = s.toUtf8();
-    return std::string(b.constData(), std::size_t(b.size()));
+    return (std::uint64_t(std::uint32_t(s)) << 40) | (std::uint64_t(std::uint32_t(row)) << 16) | std::uint64_t(column);
 }
 
-// ixion wants distinct sheet names; a repeated one gets a suffix.
-std::vector<std::string> distinct_names(const std::vector<std::unique_ptr<sheet>>& sheets)
-{
-    std::vector<std::string> names;
-    QSet<QString> seen;
-    for (std::size_t i = 0; i < sheets.size(); ++i) {
-        QString n = sheets[i]->name;
-        if (n.isEmpty() || seen.contains(n.toCaseFolded()))
-            n = QStringLiteral("%1~%2").arg(n).arg(i + 1);
-        seen.insert(n.toCaseFolded());
-        names.push_back(utf8(n));
-    }
-    return names;
-}
+struct formula_cell {
+    int sheet = 0, row = 1, column = 1;
+    QString source;  // with "="
+    node tree;
+    value result;
+    std::uint8_t state = dirty;
+    bool alive = true;
+    bool is_volatile = false;
+};
 
-formula_value error_value(ixion::formula_error_t e)
-{
-    formula_value v;
-    v.kind = formula_value::is_error;
-    const std::string_view name = ixion::get_formula_error_name(e);
-    v.text = QString::fromUtf8(name.data(), qsizetype(name.size()));
-    if (v.text.isEmpty())
-        v.text = QStringLiteral("#VALUE!");
-    return v;
-}
+// Evaluating formulas nested deeper than this starts again from the innermost one, so
+// that long chains do not exhaust the stack.
+constexpr int max_depth = 200;
+constexpr int max_node_depth = 6000;
+struct too_deep {
+    int id;
+};
 
-// Cells the ranges of a formula span, counted with the sheet's full extent for whole
-// columns or rows. The formula engine walks every cell of a range, so a formula over the
-// whole sheet would take hours.
-double range_area(const QString& formula, bool& whole_lines)
-{
-    static const QRegularExpression range(QStringLiteral(
-        "(?<![A-Za-z0-9_.$])(\\$?[A-Za-z]{1,3}\\$?\\d{1,7}|\\$?[A-Za-z]{1,3}|\\$?\\d{1,7})"
-        ":(\\$?[A-Za-z]{1,3}\\$?\\d{1,7}|\\$?[A-Za-z]{1,3}|\\$?\\d{1,7})(?![A-Za-z0-9_(])"));
-    static const QRegularExpression part(QStringLiteral("^\\$?([A-Za-z]*)\\$?(\\d*)$"));
-    // String literals hold no references.
-    QString text = formula;
-    static const QRegularExpression literal(QStringLiteral("\"[^\"]*\""));
-    text.replace(literal, QStringLiteral("\"\""));
-    double total = 0;
-    auto it = range.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        int rows[2] = {0, 0}, columns[2] = {0, 0};
-        for (int k = 0; k < 2; ++k) {
-            const QRegularExpressionMatch p = part.match(m.captured(k + 1));
-            if (!p.hasMatch())
-                continue;
-            int c = 0;
-            for (QChar ch : p.captured(1))
-                c = c * 26 + (ch.toUpper().unicode() - u'A' + 1);
-            columns[k] = c;
-            rows[k] = p.captured(2).isEmpty() ? 0 : p.captured(2).toInt();
-        }
-        const bool bounded_rows = rows[0] && rows[1], bounded_columns = columns[0] && columns[1];
-        whole_lines |= !bounded_rows || !bounded_columns;
-        const double height = bounded_rows ? std::abs(rows[1] - rows[0]) + 1 : double(max_rows);
-        const double width = bounded_columns ? std::abs(columns[1] - columns[0]) + 1 : double(max_columns);
-        total += height * width;
-    }
-    return total;
-}
-
-// A formula may span four whole columns (about a second of the engine's time); the book
-// as a whole four times that.
-constexpr double formula_area_limit = 4.0 * max_rows;
-constexpr double book_area_limit = 4 * formula_area_limit;
+// Dependents marked by walking the area list more often than this: everything is
+// recalculated instead.
+constexpr long long marking_budget = 20'000'000;
 
 }  // namespace
 
 struct formula_engine {
-    ixion::document doc;
+    std::vector<formula_cell> cells;
+    std::unordered_map<std::uint64_t, int> at;
+    std::unordered_map<std::uint64_t, std::vector<int>> single;
+    std::vector<std::pair<area, int>> areas;
+    std::vector<int> volatiles;
+    std::vector<QString> names;
+    std::vector<int> dirty_list;
+    int dead = 0;
+    // Formula ids by sheet and the cell's text slot: found without hashing the address.
+    std::vector<std::vector<int>> by_slot;
+
+    void add(int s, int row, int column, const QString& text, std::uint32_t slot)
+    {
+        if (by_slot.size() <= std::size_t(s))
+            by_slot.resize(std::size_t(s) + 1);
+        if (by_slot[std::size_t(s)].size() <= slot)
+            by_slot[std::size_t(s)].resize(std::size_t(slot) + 1, -1);
+        by_slot[std::size_t(s)][slot] = int(cells.size());
+        const int id = int(cells.size());
+        cells.emplace_back();
+        formula_cell& f = cells.back();
+        f.sheet = s;
+        f.row = row;
+        f.column = column;
+        f.source = text;
+        if (!parse_formula(text.mid(1), s, names, f.tree)) {
+            f.tree = node{};
+            f.tree.constant_value = value::of_error(error_code::value);  // not a formula the engine reads
+        }
+        enter(f.tree, id, f);
+        at[key_of(s, row, column)] = id;
+        dirty_list.push_back(id);
+        if (f.is_volatile)
+            volatiles.push_back(id);
+    }
+    void enter(const node& n, int id, formula_cell& f)
+    {
+        if (n.op == node::reference) {
+            if (n.ref.size() == 1)
+                single[key_of(n.ref.sheet, n.ref.top, n.ref.left)].push_back(id);
+            else
+                areas.emplace_back(n.ref, id);
+        } else if (n.op == node::call && function_at(n.function).is_volatile) {
+            f.is_volatile = true;
+        }
+        for (const node& a : n.args)
+            enter(a, id, f);
+    }
+    void remove(int s, int row, int column)
+    {
+        const auto it = at.find(key_of(s, row, column));
+        if (it == at.end())
+            return;
+        cells[std::size_t(it->second)].alive = false;
+        cells[std::size_t(it->second)].tree = node{};
+        at.erase(it);
+        ++dead;
+    }
+    void make_dirty(int id, std::vector<std::array<int, 3>>& work)
+    {
+        formula_cell& f = cells[std::size_t(id)];
+        if (!f.alive || f.state != clean)
+            return;
+        f.state = dirty;
+        dirty_list.push_back(id);
+        work.push_back({f.sheet, f.row, f.column});
+    }
+    void all_dirty()
+    {
+        dirty_list.clear();
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            if (cells[i].alive) {
+                cells[i].state = dirty;
+                dirty_list.push_back(int(i));
+            }
+    }
+    // Marks everything that depends on the given cells.
+    void mark_dependents(std::vector<std::array<int, 3>> work)
+    {
+        long long spent = 0;
+        while (!work.empty()) {
+            const auto [s, row, column] = work.back();
+            work.pop_back();
+            if (const auto it = single.find(key_of(s, row, column)); it != single.end())
+                for (int id : it->second)
+                    make_dirty(id, work);
+            spent += (long long)areas.size();
+            if (spent > marking_budget) {
+                all_dirty();
+                return;
+            }
+            for (const auto& [a, id] : areas)
+                if (a.contains(s, row, column))
+                    make_dirty(id, work);
+        }
+    }
 };
 
 formula_cache::formula_cache() = default;
 formula_cache::~formula_cache() = default;
 void formula_cache::drop_engine() { engine.reset(); }
 
-namespace {
+// ---- Evaluation ----
 
-// Hands one cell of the book to the engine; false when a formula was left out for its
-// ranges' size.
-bool hand_over(ixion::document& doc, const sheet& sh, const ixion::abs_address_t& a, const cell* x,
-               formula_cache& cache)
+value evaluator::cell_value(int s, int row, int column)
 {
-    try {
-        if (!x || x->kind == cell_kind::empty) {
-            doc.empty_cell(a);
-            return true;
-        }
-        switch (x->kind) {
-        case cell_kind::number:
-            doc.set_numeric_cell(a, x->value);
-            break;
-        case cell_kind::text:
-            doc.set_string_cell(a, utf8(sh.strings[x->slot]));
-            break;
-        case cell_kind::formula: {
-            const double area = range_area(sh.strings[x->slot], cache.whole_lines);
-            if (area > formula_area_limit || area + cache.area > book_area_limit) {
-                // Too wide to calculate in reasonable time: the engine does not get it.
-                doc.empty_cell(a);
-                return false;
+    if (s < 0 || std::size_t(s) >= sheets_.size())
+        return value::of_error(error_code::ref);
+    const sheet& sh = *sheets_[std::size_t(s)];
+    const cell* x = sh.find(row, column);
+    if (!x)
+        return {};
+    switch (x->kind) {
+    case cell_kind::number: return value::of(x->value);
+    case cell_kind::text: return value::of_text(sh.strings[x->slot]);
+    case cell_kind::formula: {
+        if (std::size_t(s) < engine_.by_slot.size() && x->slot < engine_.by_slot[std::size_t(s)].size()) {
+            const int id = engine_.by_slot[std::size_t(s)][x->slot];
+            if (id >= 0) {
+                const formula_cell& f = engine_.cells[std::size_t(id)];
+                if (f.alive && f.row == row && f.column == column && f.sheet == s)
+                    return formula_result(id);
             }
-            cache.area += area;
-            doc.empty_cell(a);  // a formula written over a formula is otherwise not recalculated
-            doc.set_formula_cell(a, utf8(sh.strings[x->slot].mid(1)));
-            break;
         }
-        case cell_kind::empty:
-            break;
-        }
-    } catch (const std::exception&) {
-        // Left out: the formula shows an error below.
+        const auto it = engine_.at.find(key_of(s, row, column));
+        return it == engine_.at.end() ? value::of_error(error_code::value) : formula_result(it->second);
     }
-    return true;
+    case cell_kind::empty: break;
+    }
+    return {};
 }
 
-std::unique_ptr<formula_engine> build_engine(const std::vector<std::unique_ptr<sheet>>& sheets, formula_cache& cache)
+value evaluator::formula_result(int id)
+{
+    formula_cell& f = engine_.cells[std::size_t(id)];
+    if (f.state == clean)
+        return f.result;
+    if (f.state == running || f.state == waiting) {
+        circular_seen = true;
+        return value::of_error(error_code::circular);
+    }
+    if (depth >= max_depth || node_depth >= max_node_depth)
+        throw too_deep{id};
+    f.state = running;
+    path.push_back(id);
+    ++depth;
+    const int s = current_sheet, r = current_row, c = current_column;
+    current_sheet = f.sheet;
+    current_row = f.row;
+    current_column = f.column;
+    value v = deref(eval_arg(f.tree));
+    current_sheet = s;
+    current_row = r;
+    current_column = c;
+    --depth;
+    path.pop_back();
+    if (v.kind == value::empty)
+        v = value::of(0);
+    f.result = std::move(v);
+    f.state = clean;
+    return f.result;
+}
+
+value evaluator::deref(const value& v)
+{
+    if (v.kind != value::reference)
+        return v;
+    const area& a = v.ref;
+    if (a.size() == 1)
+        return cell_value(a.sheet, a.top, a.left);
+    // An area where one value is wanted: its cell in the formula's row or column.
+    if (a.left == a.right && current_row >= a.top && current_row <= a.bottom)
+        return cell_value(a.sheet, current_row, a.left);
+    if (a.top == a.bottom && current_column >= a.left && current_column <= a.right)
+        return cell_value(a.sheet, a.top, current_column);
+    return value::of_error(error_code::value);
+}
+
+value evaluator::eval(const node& n) { return deref(eval_arg(n)); }
+
+error_code to_number(const value& v, double& out)
+{
+    switch (v.kind) {
+    case value::number:
+    case value::boolean: out = v.num; return error_code::none;
+    case value::empty: out = 0; return error_code::none;
+    case value::error: return v.code;
+    case value::text: {
+        bool ok = false;
+        out = v.str.trimmed().toDouble(&ok);
+        return ok && std::isfinite(out) ? error_code::none : error_code::value;
+    }
+    case value::reference: break;
+    }
+    return error_code::value;
+}
+
+QString to_text(const value& v)
+{
+    switch (v.kind) {
+    case value::number: return number_as_text(v.num);
+    case value::boolean: return v.num != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case value::text: return v.str;
+    default: return {};
+    }
+}
+
+bool nearly_equal(double a, double b)
+{
+    if (a == b)
+        return true;
+    if (a == 0 || b == 0)
+        return false;
+    const double d = std::fabs(a - b);
+    constexpr double tolerance = 1.0 / 281474976710656.0;  // 2^-48, as the office programs compare
+    return d < std::fabs(a) * tolerance && d < std::fabs(b) * tolerance;
+}
+
+// The office programs' order: numbers < texts < logical values; an empty cell is the other
+// side's blank.
+int compare_values(const value& a0, const value& b0)
+{
+    value a = a0, b = b0;
+    if (a.kind == value::empty)
+        a = b.kind == value::text ? value::of_text({}) : b.kind == value::boolean ? value::of_bool(false) : value::of(0);
+    if (b.kind == value::empty)
+        b = a.kind == value::text ? value::of_text({}) : a.kind == value::boolean ? value::of_bool(false) : value::of(0);
+    auto rank = [](const value& v) { return v.kind == value::number ? 0 : v.kind == value::text ? 1 : 2; };
+    if (rank(a) != rank(b))
+        return rank(a) < rank(b) ? -1 : 1;
+    if (a.kind == value::text) {
+        const int c = a.str.compare(b.str, Qt::CaseInsensitive);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    if (nearly_equal(a.num, b.num))
+        return 0;
+    return a.num < b.num ? -1 : 1;
+}
+
+value evaluator::eval_arg(const node& n)
+{
+    struct level {
+        int& d;
+        explicit level(int& x) : d(++x) {}
+        ~level() { --d; }
+    } const counted(node_depth);
+    switch (n.op) {
+    case node::constant: return n.constant_value;
+    case node::reference: return value::of_ref(n.ref);
+    case node::missing: return {};
+    case node::call: return function_at(n.function).body(*this, n.args);
+    case node::negate:
+    case node::percent: {
+        const value v = eval(n.args[0]);
+        double x = 0;
+        if (const error_code e = to_number(v, x); e != error_code::none)
+            return value::of_error(e);
+        return value::of(n.op == node::negate ? -x : x / 100);
+    }
+    case node::binary: break;
+    }
+    const value l = eval(n.args[0]);
+    const value r = eval(n.args[1]);
+    if (l.is_error())
+        return l;
+    if (r.is_error())
+        return r;
+    switch (n.bop) {
+    case binary_op::concat: return value::of_text(to_text(l) + to_text(r));
+    case binary_op::eq: return value::of_bool(compare_values(l, r) == 0);
+    case binary_op::ne: return value::of_bool(compare_values(l, r) != 0);
+    case binary_op::lt: return value::of_bool(compare_values(l, r) < 0);
+    case binary_op::gt: return value::of_bool(compare_values(l, r) > 0);
+    case binary_op::le: return value::of_bool(compare_values(l, r) <= 0);
+    case binary_op::ge: return value::of_bool(compare_values(l, r) >= 0);
+    default: break;
+    }
+    double a = 0, b = 0;
+    if (const error_code e = to_number(l, a); e != error_code::none)
+        return value::of_error(e);
+    if (const error_code e = to_number(r, b); e != error_code::none)
+        return value::of_error(e);
+    double x = 0;
+    switch (n.bop) {
+    case binary_op::add: x = a + b; break;
+    case binary_op::sub: x = a - b; break;
+    case binary_op::mul: x = a * b; break;
+    case binary_op::div:
+        if (b == 0)
+            return value::of_error(error_code::div0);
+        x = a / b;
+        break;
+    case binary_op::pow:
+        if (a == 0 && b == 0)
+            return value::of_error(error_code::num);
+        if (a == 0 && b < 0)
+            return value::of_error(error_code::div0);
+        x = std::pow(a, b);
+        break;
+    default: break;
+    }
+    return std::isfinite(x) ? value::of(x) : value::of_error(error_code::num);
+}
+
+// ---- The calculation ----
+
+namespace {
+
+std::vector<QString> sheet_names(const std::vector<std::unique_ptr<sheet>>& sheets)
+{
+    std::vector<QString> names;
+    for (const auto& s : sheets)
+        names.push_back(s->name);
+    return names;
+}
+
+std::unique_ptr<formula_engine> build_engine(const std::vector<std::unique_ptr<sheet>>& sheets)
 {
     auto engine = std::make_unique<formula_engine>();
-    try {
-        for (const std::string& n : distinct_names(sheets))
-            engine->doc.append_sheet(n);
-    } catch (const std::exception&) {
-        // Names the engine refuses: plain ones instead.
-        engine = std::make_unique<formula_engine>();
-        for (std::size_t i = 0; i < sheets.size(); ++i)
-            engine->doc.append_sheet("S" + std::to_string(i + 1));
-    }
-    cache.area = 0;
-    cache.whole_lines = false;
+    engine->names = sheet_names(sheets);
     for (std::size_t s = 0; s < sheets.size(); ++s) {
         const sheet& sh = *sheets[s];
         for (std::size_t k = 0; k < sh.columns.size(); ++k) {
             const column& col = sh.columns[k];
-            const ixion::col_t c = ixion::col_t(sh.column_numbers[k]) - 1;
             for (std::size_t i = 0; i < col.rows.size(); ++i)
-                if (col.cells[i].kind != cell_kind::empty)
-                    hand_over(engine->doc, sh, ixion::abs_address_t(ixion::sheet_t(s), ixion::row_t(col.rows[i]) - 1, c),
-                              &col.cells[i], cache);
+                if (col.cells[i].kind == cell_kind::formula)
+                    engine->add(int(s), int(col.rows[i]), int(sh.column_numbers[k]), sh.strings[col.cells[i].slot],
+                                col.cells[i].slot);
         }
     }
     return engine;
+}
+
+formula_value stored(const value& v)
+{
+    switch (v.kind) {
+    case value::number: return {formula_value::is_number, v.num, {}};
+    case value::boolean:
+        return {formula_value::is_boolean, v.num, v.num != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE")};
+    case value::text: return {formula_value::is_text, 0, v.str};
+    case value::error: return {formula_value::is_error, 0, error_text(v.code)};
+    default: return {formula_value::is_number, 0, {}};
+    }
 }
 
 }  // namespace
 
 void calculate_formulas(const std::vector<std::unique_ptr<sheet>>& sheets, formula_cache& cache)
 {
-    // The engine does not recalculate a cell once a formula there spanned whole columns or
-    // rows and was replaced; with such formulas in the book it starts afresh each time.
-    if (!cache.engine || cache.rebuild || cache.whole_lines) {
-        cache.engine.reset();
-        cache.engine = build_engine(sheets, cache);
+    if (!cache.engine || cache.rebuild) {
+        cache.circular.reset();
+        cache.engine = build_engine(sheets);
         cache.rebuild = false;
     } else {
-        bool all = true;
-        for (const auto& [s, row, column] : cache.pending)
-            if (s >= 0 && std::size_t(s) < sheets.size())
-                all &= hand_over(cache.engine->doc, *sheets[std::size_t(s)],
-                                 ixion::abs_address_t(ixion::sheet_t(s), row - 1, column - 1),
-                                 sheets[std::size_t(s)]->find(row, column), cache);
-        // The span of replaced formulas still counts until a rebuild: one decides anew.
-        if (!all || cache.whole_lines) {
-            cache.engine.reset();
-            cache.engine = build_engine(sheets, cache);
+        formula_engine& e = *cache.engine;
+        std::vector<std::array<int, 3>> seeds;
+        for (const auto& [s, row, column] : cache.pending) {
+            if (s < 0 || std::size_t(s) >= sheets.size())
+                continue;
+            const sheet& sh = *sheets[std::size_t(s)];
+            const cell* x = sh.find(row, column);
+            const auto it = e.at.find(key_of(s, row, column));
+            const bool is_formula = x && x->kind == cell_kind::formula;
+            if (it != e.at.end() && is_formula && e.cells[std::size_t(it->second)].source == sh.strings[x->slot]) {
+                e.cells[std::size_t(it->second)].state = dirty;
+                e.dirty_list.push_back(it->second);
+            } else {
+                e.remove(s, row, column);
+                if (is_formula)
+                    e.add(s, row, column, sh.strings[x->slot], x->slot);
+            }
+            seeds.push_back({s, row, column});
+        }
+        for (int id : e.volatiles)
+            if (e.cells[std::size_t(id)].alive) {
+                e.cells[std::size_t(id)].state = dirty;
+                e.dirty_list.push_back(id);
+                seeds.push_back({e.cells[std::size_t(id)].sheet, e.cells[std::size_t(id)].row,
+                                 e.cells[std::size_t(id)].column});
+            }
+        e.mark_dependents(std::move(seeds));
+        // Replaced formulas leave entries behind; past a point a fresh copy is cheaper.
+        if (e.dead > 1000 && e.dead > int(e.at.size())) {
+            cache.engine = build_engine(sheets);
         }
     }
     cache.pending.clear();
-    ixion::document& doc = cache.engine->doc;
-    bool calculated = true;
-    try {
-        doc.calculate(0);
-    } catch (const std::exception&) {
-        calculated = false;
-        cache.rebuild = true;  // the engine's state is in doubt
+    formula_engine& e = *cache.engine;
+    // In the order of the ids (the storage order for a fresh copy), so that inputs tend
+    // to come before the formulas that use them.
+    std::vector<int> order;
+    order.reserve(e.dirty_list.size());
+    if (e.dirty_list.size() * 8 > e.cells.size()) {
+        for (std::size_t i = 0; i < e.cells.size(); ++i)
+            if (e.cells[i].alive && e.cells[i].state == dirty)
+                order.push_back(int(i));
+    } else {
+        order = e.dirty_list;
+        std::sort(order.begin(), order.end());
+        order.erase(std::unique(order.begin(), order.end()), order.end());
     }
-    for (std::size_t s = 0; s < sheets.size(); ++s) {
-        sheet& sh = *sheets[s];
-        if (sh.formulas == 0)
+    e.dirty_list.clear();
+
+    evaluator ev(sheets, e);
+    for (int id : order) {
+        if (!e.cells[std::size_t(id)].alive || e.cells[std::size_t(id)].state == clean)
             continue;
-        for (std::size_t k = 0; k < sh.columns.size(); ++k) {
-            const column& col = sh.columns[k];
-            for (std::size_t i = 0; i < col.rows.size(); ++i) {
-                const cell& x = col.cells[i];
-                if (x.kind != cell_kind::formula)
-                    continue;
-                formula_value& v = sh.results[x.slot];
-                if (!calculated) {
-                    v = error_value(ixion::formula_error_t::general_error);
-                    continue;
-                }
-                try {
-                    const ixion::cell_access ca = doc.get_cell_access(ixion::abs_address_t(
-                        ixion::sheet_t(s), ixion::row_t(col.rows[i]) - 1, ixion::col_t(sh.column_numbers[k]) - 1));
-                    if (ca.get_type() != ixion::celltype_t::formula) {
-                        v = error_value(ixion::formula_error_t::invalid_value_type);  // left out above
-                        continue;
-                    }
-                    const ixion::formula_result r = ca.get_formula_result();
-                    switch (r.get_type()) {
-                    case ixion::formula_result::result_type::value:
-                        v = formula_value{formula_value::is_number, r.get_value(), {}};
-                        break;
-                    case ixion::formula_result::result_type::string: {
-                        const std::string& t = r.get_string();
-                        v = formula_value{formula_value::is_text, 0, QString::fromUtf8(t.data(), qsizetype(t.size()))};
-                        break;
-                    }
-                    case ixion::formula_result::result_type::error:
-                        v = error_value(r.get_error());
-                        break;
-                    case ixion::formula_result::result_type::matrix:
-                        v = error_value(ixion::formula_error_t::invalid_value_type);
-                        break;
-                    }
-                } catch (const std::exception&) {
-                    v = error_value(ixion::formula_error_t::general_error);
-                }
+        std::vector<int> stack{id};
+        while (!stack.empty()) {
+            const int top = stack.back();
+            formula_cell& f = e.cells[std::size_t(top)];
+            if (f.state == clean) {
+                stack.pop_back();
+                continue;
+            }
+            f.state = dirty;
+            ev.depth = 0;
+            ev.node_depth = 0;
+            ev.path.clear();
+            try {
+                ev.formula_result(top);
+                stack.pop_back();
+            } catch (const too_deep& d) {
+                for (int p : ev.path)
+                    e.cells[std::size_t(p)].state = dirty;
+                for (int p : stack)
+                    e.cells[std::size_t(p)].state = waiting;
+                stack.push_back(d.id);
             }
         }
+    }
+    // Looked for only when this calculation met a loop or the last one had one.
+    if (ev.circular_seen || cache.circular) {
+        cache.circular.reset();
+        for (const formula_cell& f : e.cells)
+            if (f.alive && f.result.kind == value::error && f.result.code == error_code::circular) {
+                cache.circular = std::array<int, 3>{f.sheet, f.row, f.column};
+                break;
+            }
+    }
+    for (int id : order) {
+        const formula_cell& f = e.cells[std::size_t(id)];
+        if (!f.alive)
+            continue;
+        sheet& sh = *sheets[std::size_t(f.sheet)];
+        const cell* x = sh.find(f.row, f.column);
+        if (x && x->kind == cell_kind::formula)
+            sh.results[x->slot] = stored(f.result);
     }
 }
 

@@ -1,11 +1,10 @@
 // The workbook window's commands that need no window: runs and selections, copying along
 // a neighbour, pasting, false colours, the data-block export and the file-neutral form.
 #include "basics/number_text.h"
+#include "basics/text_file.h"
 #include "platform/ui_services.h"
 #include "workbook/sheet_book.h"
 #include "workbook/sheet_storage.h"
-
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -305,8 +304,7 @@ QStringList sheet_book::export_data_block(const QString& folder, const QString& 
             text += (display_text(active_, r, c0) + QStringLiteral(",") + y).toLocal8Bit();
             text += "\r\n";
         }
-        QSaveFile f(name);
-        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit()) {
+        if (!basics::write_file_atomically(name, text)) {
             ui::show_message(QStringLiteral("Error: The file ") + name + QStringLiteral(" could not be written."));
             break;
         }
@@ -358,6 +356,8 @@ book_data sheet_book::to_book_data() const
                     const formula_value& v = sh.results[x.slot];
                     if (v.kind == formula_value::is_number)
                         cd.value = v.number;
+                    else
+                        cd.result_text = v.text;
                     break;
                 }
                 case cell_kind::empty:

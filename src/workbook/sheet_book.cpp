@@ -45,9 +45,18 @@ void format_15(double v, char (&buf)[40])
     *end = '\0';
 }
 
-// The value as the grid reads back its 15 figures.
+// The value as the grid reads back its 15 figures. A value that is exactly a 4-byte float
+// (a spectrum's point) is read as the shortest decimal that gives back that float: 0.95,
+// not 0.949999988079071.
 double round_15(double v)
 {
+    if (const float f = float(v); double(f) == v && std::isfinite(f)) {
+        char buf[40];
+        const auto end = std::to_chars(buf, buf + sizeof buf, f).ptr;
+        double back = v;
+        std::from_chars(buf, end, back);
+        return back;
+    }
     char buf[40];
     const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15).ptr;
     double back = v;
@@ -616,6 +625,18 @@ void sheet_book::for_each_cell(int s, const std::function<void(int, int)>& visit
 {
     if (s >= 0 && s < sheet_count())
         at(s).for_each(visit);
+}
+
+QString sheet_book::circular_reference() const
+{
+    ensure_calculated();
+    if (!formulas_->circular || formulas_->count <= 0)
+        return {};
+    const auto [s, row, column] = *formulas_->circular;
+    QString letters;
+    for (int c = column; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return (s >= 0 && s < sheet_count() ? sheet_name(s) : QString()) + QStringLiteral("!") + letters + QString::number(row);
 }
 
 void sheet_book::recalculate()

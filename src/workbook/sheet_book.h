@@ -59,9 +59,9 @@ enum class cell_kind : std::uint8_t { empty, number, text, formula };
 
 // A formula's calculated result.
 struct formula_value {
-    enum kind_t : std::uint8_t { is_number, is_text, is_error } kind = is_number;
-    double number = 0;
-    QString text;  // the text result, or the error's name ("#DIV/0!")
+    enum kind_t : std::uint8_t { is_number, is_text, is_error, is_boolean } kind = is_number;
+    double number = 0;  // also a logical value's 1 or 0
+    QString text;  // the text result, the error's name ("#DIV/0!"), or "TRUE" / "FALSE"
 };
 
 // One cell copied by the model's copy form.
@@ -159,6 +159,8 @@ public:
     void for_each_cell(int sheet, const std::function<void(int row, int column)>& visit) const;
     // Recalculates every formula now (normally done when a value is read).
     void recalculate();
+    // A formula that depends on itself ("Sheet1!B3"), empty when there is none.
+    QString circular_reference() const;
 
     // ---- Active cell and selection of the active sheet ----
     void set_active_cell(int row, int column);  // the selection becomes that cell

@@ -11,6 +11,7 @@
 #include <memory>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace workbook::detail {
@@ -252,8 +253,8 @@ struct formula_cache {
     bool rebuild = true;
     std::vector<std::array<int, 3>> pending;  // sheet, row, column
     std::unique_ptr<formula_engine> engine;
-    double area = 0;  // cells the engine's formulas span
-    bool whole_lines = false;  // some formula refers to whole columns or rows
+    // A formula on a circular reference after the last calculation: sheet, row, column.
+    std::optional<std::array<int, 3>> circular;
 
     void changed(int s, int row, int column)
     {

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace basics;
 
 TEST(FileNames, ProgramAndUserFiles)
@@ -85,4 +87,40 @@ TEST(Platform, DesktopFolderFollowsUserDirs)
     EXPECT_EQ(platform::current().desktop_folder(), QDir::homePath() + QStringLiteral("/Desktop"));
     qputenv("XDG_DESKTOP_DIR", saved);
     EXPECT_EQ(platform::current().desktop_folder(), QString::fromLocal8Bit(saved));
+}
+
+TEST(TextFile, AtomicSavesGetNormalPermissions)
+{
+    // A new file gets 0666 less the umask (not the temporary file's 0600); a replaced file
+    // keeps its own permissions. Both ways of saving atomically behave alike.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const mode_t old_mask = ::umask(022);
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    const QString a = dir.filePath(QStringLiteral("a.txt")), b = dir.filePath(QStringLiteral("b.xlsx"));
+    const auto fill = [](const QString& temp) {
+        QFile f(temp);
+        return f.open(QIODevice::WriteOnly) && f.write("x") == 1 ? QString() : QStringLiteral("cannot write");
+    };
+    EXPECT_TRUE(basics::write_file_atomically(a, "1"));
+    EXPECT_EQ(basics::replace_file_atomically(b, fill), QString());
+    EXPECT_EQ(mode(a), 0644);
+    EXPECT_EQ(mode(b), 0644);
+    ::chmod(QFile::encodeName(a).constData(), 0640);
+    ::chmod(QFile::encodeName(b).constData(), 0600);
+    EXPECT_TRUE(basics::write_file_atomically(a, "2"));
+    EXPECT_EQ(basics::replace_file_atomically(b, fill), QString());
+    EXPECT_EQ(mode(a), 0640);
+    EXPECT_EQ(mode(b), 0600);
+    ::umask(027);
+    const QString c = dir.filePath(QStringLiteral("c.ods"));
+    EXPECT_EQ(basics::replace_file_atomically(c, fill), QString());
+    EXPECT_EQ(mode(c), 0640);
+    // A failed write leaves the old file and no temporary file.
+    EXPECT_NE(basics::replace_file_atomically(b, [](const QString&) { return QStringLiteral("no"); }), QString());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    ::umask(old_mask);
 }

@@ -80,8 +80,8 @@ TEST(sheet_book, cells_keep_numbers_texts_and_formulas)
         {"=1/0", workbook::cell_kind::formula, "#DIV/0!", 0, false},
         {"=\"a\"&\"b\"", workbook::cell_kind::formula, "ab", 0, false},
         {"=", workbook::cell_kind::text, "=", 0, false},
-        // Ranges the engine could not walk in reasonable time are refused.
-        {"=SUM(C1:XFD1048576)", workbook::cell_kind::formula, "#VALUE!", 0, false},
+        // The whole sheet costs only its used cells; a malformed range is refused.
+        {"=SUM(C1:XFD1048576)", workbook::cell_kind::formula, "0", 0, true},
         {"=SUM(CH:A3)", workbook::cell_kind::formula, "#VALUE!", 0, false},
         {"=SUM(C:C)+LEN(\"A1:XFD9\")", workbook::cell_kind::formula, "7", 7, true},
     };
@@ -485,5 +485,27 @@ TEST(sheet_book, formulas_recalculated_after_single_changes_agree_with_a_fresh_c
                     ASSERT_EQ(b.display_text(t, rr, cc), fresh.display_text(t, rr, cc))
                         << "step " << step << " at " << t << "," << rr << "," << cc << " "
                         << b.typed_text(t, rr, cc).toStdString();
+    }
+}
+
+TEST(sheet_book, numbers_from_four_byte_floats_read_as_their_shortest_decimal)
+{
+    sheet_book b;
+    b.set_decimal_point(".");
+    struct row {
+        long double written;
+        const char* shown;
+    } const rows[] = {
+        {0.95f, "0.95"},           {1234.5677f, "1234.5677"}, {-3.3e-5f, "-3.3e-05"},
+        {1.0L / 3, "0.333333333333333"},  // a double keeps its 15 figures
+        {0.1L, "0.1"},             {16777217.0L, "16777217"},
+    };
+    int r = 1;
+    for (const row& x : rows) {
+        b.write_cell_number("Sheet1", r, 1, x.written);
+        EXPECT_EQ(b.read_cell_text("Sheet1", r, 1), x.shown) << double(x.written);
+        // What a spectrum reads back is the same float.
+        EXPECT_EQ(float(b.read_cell_number("Sheet1", r, 1)), float(x.written));
+        ++r;
     }
 }

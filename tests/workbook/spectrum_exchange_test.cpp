@@ -35,7 +35,9 @@ TEST(spectrum_exchange, a_spectrum_written_as_columns_or_rows_reads_back)
         fill_sample(s);
         x.rows ? s.export_xy_to_workbook_rows() : s.export_xy_to_workbook();
         EXPECT_EQ(w.book.numeric_value(0, x.x_r, x.x_c), 1100.0) << x.rows;
-        EXPECT_NEAR(*w.book.numeric_value(0, 4, 4), double(float(1.0 / 7)), 1e-15) << x.rows;  // 15 figures
+        // The float's shortest decimal, which reads back as the same float.
+        EXPECT_EQ(*w.book.numeric_value(0, 4, 4), 0.14285715) << x.rows;
+        EXPECT_EQ(float(*w.book.numeric_value(0, 4, 4)), float(1.0 / 7)) << x.rows;
         spectra::nv_generic_y_field back("back");
         ASSERT_EQ(x.rows ? back.import_xy_from_workbook_rows() : back.import_xy_from_workbook(), spectra::import_result::ok);
         ASSERT_EQ(back.number_of_points, 11);

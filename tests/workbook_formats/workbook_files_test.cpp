@@ -381,10 +381,19 @@ TEST(XlsFile, TheHelpersAnswerIsCheckedFieldByField)
 TEST(FileFilters, TheDialogsListInOrder)
 {
     EXPECT_EQ(dialog_filter_text(), QStringLiteral("Excel document (*.xls);;Excel 5 document (*.xls);;Excel 4 document (*.xls);;"
-                                                   "Tabbed text ANSI file (*.txt);;VTS document (*.vts);;Binary dump (*.bin)"));
-    ASSERT_EQ(file_filters().size(), 6u);
+                                                   "Tabbed text ANSI file (*.txt);;VTS document (*.vts);;Binary dump (*.bin);;"
+                                                   "Excel 2007\u2013365 workbook (*.xlsx);;OpenDocument spreadsheet (*.ods);;"
+                                                   "All spreadsheets (*.xlsx *.xls *.ods *.txt *.bin)"));
+    ASSERT_EQ(file_filters().size(), 9u);
     EXPECT_EQ(filter_at(0), nullptr);
-    EXPECT_EQ(filter_at(7), nullptr);
+    EXPECT_EQ(filter_at(10), nullptr);
+    // "All spreadsheets" goes by the extension.
+    EXPECT_EQ(filter_for_file(9, QStringLiteral("/d/a.ODS")), 8);
+    EXPECT_EQ(filter_for_file(9, QStringLiteral("/d/a.txt")), 4);
+    EXPECT_EQ(filter_for_file(9, QStringLiteral("/d/a.bin")), 6);
+    EXPECT_EQ(filter_for_file(9, QStringLiteral("/d/a")), 7);
+    EXPECT_EQ(filter_for_file(4, QStringLiteral("/d/a.xlsx")), 4);
+    EXPECT_EQ(saved_path(7, QStringLiteral("/d/book")), QStringLiteral("/d/book.xlsx"));
     EXPECT_EQ(saved_path(1, QStringLiteral("/d/book.xls")), QStringLiteral("/d/book.xlsx"));
     EXPECT_EQ(saved_path(1, QStringLiteral("/d/book.XLSX")), QStringLiteral("/d/book.XLSX"));
     EXPECT_EQ(saved_path(1, QStringLiteral("/d/book")), QStringLiteral("/d/book.xlsx"));
@@ -433,6 +442,20 @@ TEST_F(WorkbookFiles, WithTheHistoricComponent)
     EXPECT_EQ(x.path, path(QStringLiteral("book.xlsx")));
     EXPECT_TRUE(open_workbook_file(1, x.path, false).ok());
     EXPECT_TRUE(open_workbook_file(1, test_support::data_file(QStringLiteral("workbook/two_sheets.ods")), false).ok());
+    // The entries beyond the designed six: .xlsx written and read, .ods read only, and
+    // "All spreadsheets" by the extension.
+    const write_result x7 = save_workbook_file(7, path(QStringLiteral("new.xlsx")), sample_book(), false);
+    ASSERT_TRUE(x7.ok) << x7.message.toStdString();
+    EXPECT_TRUE(open_workbook_file(7, x7.path, false).ok());
+    EXPECT_TRUE(open_workbook_file(9, x7.path, false).ok());
+    EXPECT_TRUE(open_workbook_file(8, test_support::data_file(QStringLiteral("workbook/two_sheets.ods")), false).ok());
+    EXPECT_TRUE(open_workbook_file(9, test_support::data_file(QStringLiteral("workbook/two_sheets.ods")), false).ok());
+    const write_result t9 = save_workbook_file(9, path(QStringLiteral("all.txt")), sample_book(), true);
+    ASSERT_TRUE(t9.ok);
+    EXPECT_TRUE(open_workbook_file(4, t9.path, true).ok());
+    const write_result o8 = save_workbook_file(8, path(QStringLiteral("no.ods")), sample_book(), false);
+    EXPECT_FALSE(o8.ok);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("no.ods"))));
 }
 
 TEST_F(WorkbookFiles, TheBinaryDumpGoesThroughTheModelsHook)

@@ -30,6 +30,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -148,7 +149,9 @@ private slots:
     {
         QCOMPARE(Treport_window::file_filter(),
                  QStringLiteral("Excel document|*.xls|Excel 5 document|*.xls|Excel 4 document|*.xls|"
-                                "Tabbed text ANSI file|*.txt|VTS document|*.vts|Binary dump|*.bin"));
+                                "Tabbed text ANSI file|*.txt|VTS document|*.vts|Binary dump|*.bin|"
+                                "Excel 2007\u2013365 workbook|*.xlsx|OpenDocument spreadsheet|*.ods|"
+                                "All spreadsheets|*.xlsx;*.xls;*.ods;*.txt;*.bin"));
     }
 
     void starts_with_sheet1_and_serves_the_objects()
@@ -387,6 +390,113 @@ private slots:
         window->Open1->trigger();
         QCOMPARE(shown(1, 1), QStringLiteral("42"));
         QCOMPARE(shown(2, 2), QStringLiteral("text"));
+        check_script();
+    }
+
+    // Typing a small table as in an office program: typing starts an edit, Enter moves down,
+    // Tab right, Shift the other way, Escape drops the edit, F2 edits the cell as it is.
+    // Any Qt warning on the way fails the test.
+    void typing_a_small_table_moves_like_an_office_program()
+    {
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler before = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+            // The offscreen platform's own note when a window shows is not ours.
+            if (type != QtDebugMsg && type != QtInfoMsg && !m.contains(QLatin1String("propagateSizeHints")))
+                warnings << m;
+        });
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        // The grid has the focus from the start.
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window->spreadsheet));
+        window->spreadsheet->setCurrentIndex(window->table_model().index(0, 0));
+        const auto type = [](const QString& keys) {
+            for (QChar ch : keys)
+                QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+        };
+        const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), k, m);
+        };
+        type("1.5");
+        key(Qt::Key_Tab);
+        type("2");
+        key(Qt::Key_Tab);
+        type("=A1+B1");
+        key(Qt::Key_Return);  // to C2
+        QCOMPARE(book().active_row(), 2);
+        QCOMPARE(book().active_column(), 3);
+        key(Qt::Key_Backtab);  // to B2
+        type("x");
+        key(Qt::Key_Escape);  // nothing written
+        QCOMPARE(book().active_column(), 2);
+        key(Qt::Key_Return, Qt::ShiftModifier);  // up to B1
+        QCOMPARE(book().active_row(), 1);
+        key(Qt::Key_F2);  // the text stays, the cursor at its end
+        type("5");
+        key(Qt::Key_Return);  // B1 is 25, on to B2
+        key(Qt::Key_Return);  // Enter without an edit moves on too: B3
+        type("=SQRT(B1)");
+        key(Qt::Key_Tab);
+        qInstallMessageHandler(before);
+        QCOMPARE(shown(1, 1), QStringLiteral("1.5"));
+        QCOMPARE(shown(1, 2), QStringLiteral("25"));
+        QCOMPARE(shown(1, 3), QStringLiteral("26.5"));
+        QCOMPARE(shown(2, 2), QString());
+        QCOMPARE(shown(3, 2), QStringLiteral("5"));
+        QCOMPARE(book().active_row(), 3);
+        QCOMPARE(book().active_column(), 3);
+        QCOMPARE(window->spreadsheet->currentIndex(), window->table_model().index(2, 2));
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+        // The title names no file yet but shows the change.
+        QVERIFY(window->isWindowModified());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Workbook[*]"));
+    }
+
+    void columns_widen_to_show_numbers_whole()
+    {
+        const int before = window->spreadsheet->columnWidth(1);
+        put(3, 2, QStringLiteral("0.123456789012345"));
+        put(4, 2, QStringLiteral("some long text that may be cut"));
+        QVERIFY(window->spreadsheet->columnWidth(1) > before);
+        const QFontMetrics m(window->spreadsheet->font());
+        QVERIFY(window->spreadsheet->columnWidth(1) >= m.horizontalAdvance(shown(3, 2)));
+        // A text does not widen its column.
+        QCOMPARE(window->spreadsheet->columnWidth(2), before);
+        put(1, 3, QStringLiteral("long text in C1 that does not fit the column"));
+        QCOMPARE(window->spreadsheet->columnWidth(2), before);
+    }
+
+    void a_circular_reference_is_named_in_the_status_bar()
+    {
+        put(1, 1, QStringLiteral("=B1+1"));
+        put(1, 2, QStringLiteral("=A1*2"));
+        QCOMPARE(shown(1, 1), QStringLiteral("#REF!"));
+        QVERIFY2(window->statusBar()->currentMessage().startsWith(QStringLiteral("Circular reference: Sheet1!")),
+                 qPrintable(window->statusBar()->currentMessage()));
+        put(1, 2, QStringLiteral("5"));
+        QCOMPARE(shown(1, 1), QStringLiteral("6"));
+        QCOMPARE(window->statusBar()->currentMessage(), QString());
+    }
+
+    void saving_names_the_file_in_the_title_and_clears_the_mark()
+    {
+        put(1, 1, QStringLiteral("3"));
+        QVERIFY(window->isWindowModified());
+        // "All spreadsheets" with a typed .xlsx writes Office Open XML.
+        const QString path = dir.filePath(QStringLiteral("titled.xlsx"));
+        script->expect_save(path, 9);
+        window->Saveas1->trigger();
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Workbook - titled.xlsx[*]"));
+        QVERIFY(!window->isWindowModified());
+        put(1, 2, QStringLiteral("=A1*2"));
+        QVERIFY(window->isWindowModified());
+        window->wholeworkbook1->trigger();
+        script->expect_open(path, 7);
+        window->Open1->trigger();
+        QCOMPARE(shown(1, 1), QStringLiteral("3"));
+        QVERIFY(!window->isWindowModified());
         check_script();
     }
 

@@ -1,5 +1,7 @@
 #include "workbook/formats/cell_text.h"
 
+#include "basics/text_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -141,27 +143,7 @@ void order_cells(sheet_data& sheet)
 
 QString replace_file(const QString& target, const std::function<QString(const QString& temp)>& write)
 {
-    const QFileInfo info(target);
-    QString temp;
-    {
-        QTemporaryFile reserve(info.absoluteDir().filePath(info.fileName() + QStringLiteral(".XXXXXX.tmp")));
-        reserve.setAutoRemove(false);
-        if (!reserve.open()) return QStringLiteral("Cannot write into the folder of %1: %2").arg(target, reserve.errorString());
-        temp = reserve.fileName();
-    }
-    QString error;
-    try {
-        error = write(temp);
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    } catch (...) {
-        error = QStringLiteral("unknown error");
-    }
-    if (error.isEmpty() && QFile::exists(target) && !QFile::remove(target))
-        error = QStringLiteral("Cannot replace %1.").arg(target);
-    if (error.isEmpty() && !QFile::rename(temp, target)) error = QStringLiteral("Cannot rename the new file to %1.").arg(target);
-    if (!error.isEmpty()) QFile::remove(temp);
-    return error;
+    return basics::replace_file_atomically(target, write);
 }
 
 }  // namespace workbook::detail

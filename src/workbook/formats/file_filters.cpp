@@ -45,6 +45,10 @@ const std::vector<file_filter>& file_filters()
         {5, file_kind::vts, QStringLiteral("VTS document"), QStringLiteral("*.vts"), QStringLiteral(".vts"), true, false, false},
         // The sheet model supplies the binary dump's reader and writer (set_binary_dump_io).
         {6, file_kind::binary_dump, QStringLiteral("Binary dump"), QStringLiteral("*.bin"), QStringLiteral(".bin"), false, true, true},
+        // Beyond the designed list: the formats the office programs use today.
+        {7, file_kind::excel_2007, QString::fromUtf8("Excel 2007\u2013365 workbook"), QStringLiteral("*.xlsx"), QStringLiteral(".xlsx"), false, true, true},
+        {8, file_kind::opendocument, QStringLiteral("OpenDocument spreadsheet"), QStringLiteral("*.ods"), QStringLiteral(".ods"), false, true, false},
+        {9, file_kind::all_spreadsheets, QStringLiteral("All spreadsheets"), QStringLiteral("*.xlsx *.xls *.ods *.txt *.bin"), QStringLiteral(".xlsx"), false, true, true},
     };
     return filters;
 }
@@ -76,17 +80,33 @@ QString saved_path(int index, const QString& path)
     return base + f->saved_extension;
 }
 
+int filter_for_file(int index, const QString& path)
+{
+    const file_filter* f = filter_at(index);
+    if (!f || f->kind != file_kind::all_spreadsheets) return index;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("xls")) return 1;
+    if (suffix == QLatin1String("txt")) return 4;
+    if (suffix == QLatin1String("vts")) return 5;
+    if (suffix == QLatin1String("bin")) return 6;
+    if (suffix == QLatin1String("ods")) return 8;
+    return 7;
+}
+
 bool historic_component_available() { return !basics::settings().never_use_f1book; }
 
 void set_binary_dump_io(binary_dump_io io) { dump_io() = std::move(io); }
 
 read_result open_workbook_file(int index, const QString& path, bool historic)
 {
-    const file_filter* f = filter_at(index);
+    const file_filter* f = filter_at(filter_for_file(index, path));
     if (!f) return {std::nullopt, QStringLiteral("Unknown file type %1.").arg(index)};
     if (f->historic && !historic) return {std::nullopt, no_component_load_text()};
     switch (f->kind) {
-    case file_kind::excel: return read_spreadsheet(path);
+    case file_kind::excel:
+    case file_kind::excel_2007:
+    case file_kind::opendocument:
+    case file_kind::all_spreadsheets: return read_spreadsheet(path);
     case file_kind::excel_5:
     case file_kind::excel_4: return read_xls(path);
     case file_kind::tabbed_text: return read_tabbed_text(path);
@@ -101,12 +121,20 @@ read_result open_workbook_file(int index, const QString& path, bool historic)
 
 write_result save_workbook_file(int index, const QString& path, const book_data& book, bool historic)
 {
+    index = filter_for_file(index, path);
     const file_filter* f = filter_at(index);
     if (!f) return {false, QStringLiteral("Unknown file type %1.").arg(index), path};
     if (f->historic && !historic) return {false, no_component_save_text(), path};
     const QString target = saved_path(index, path);
     switch (f->kind) {
-    case file_kind::excel: return write_xlsx(target, book);
+    case file_kind::excel:
+    case file_kind::excel_2007:
+    case file_kind::all_spreadsheets: return write_xlsx(target, book);
+    case file_kind::opendocument:
+        return {false,
+                QStringLiteral("Cannot save as \"%1\": OpenDocument files are read only; save as \"%2\" instead. Nothing was written.")
+                    .arg(f->caption, filter_at(7)->caption),
+                target};
     case file_kind::tabbed_text: return write_tabbed_text(target, book);
     case file_kind::excel_5:
     case file_kind::excel_4:

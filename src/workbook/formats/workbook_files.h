@@ -59,7 +59,8 @@ write_result write_tabbed_text(const QString& path, const book_data& book);
 QByteArray tabbed_text_bytes(const sheet_data& sheet);
 
 // The open/save filter list, in the dialogs' order; the 1-based index selects the format.
-enum class file_kind { excel, excel_5, excel_4, tabbed_text, vts, binary_dump };
+// The designed six come first; then .xlsx, .ods (read only) and "All spreadsheets".
+enum class file_kind { excel, excel_5, excel_4, tabbed_text, vts, binary_dump, excel_2007, opendocument, all_spreadsheets };
 struct file_filter {
     int index;
     file_kind kind;
@@ -71,7 +72,10 @@ struct file_filter {
     bool can_save;
 };
 const std::vector<file_filter>& file_filters();
-const file_filter* filter_at(int index);  // nullptr outside 1..6
+const file_filter* filter_at(int index);  // nullptr outside 1..9
+// The entry that reads or writes the file: "All spreadsheets" (9) goes by the extension
+// (.xlsx or none 7, .xls 1, .txt 4, .vts 5, .bin 6, .ods 8); any other index stays.
+int filter_for_file(int index, const QString& path);
 // "Excel document (*.xls);;Excel 5 document (*.xls);;..." for the Qt file dialogs.
 QString dialog_filter_text();
 // The path a save with this filter writes: the extension follows the format written.

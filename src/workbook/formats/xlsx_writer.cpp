@@ -136,9 +136,11 @@ write_result write_xlsx(const QString& path, const book_data& book)
                 lxw_error err = LXW_NO_ERROR;
                 lxw_format* f = look(cell);
                 if (cell.text.size() > 1 && cell.text.startsWith(u'=')) {
+                    // The calculated result goes along as the formula's cached value.
                     const QByteArray formula = cell.text.toUtf8();
+                    const QByteArray result = cell.result_text.toUtf8();
                     err = cell.value ? worksheet_write_formula_num(ws, r, col, formula.constData(), f, *cell.value)
-                                     : worksheet_write_formula_str(ws, r, col, formula.constData(), f, "");
+                                     : worksheet_write_formula_str(ws, r, col, formula.constData(), f, result.constData());
                 } else if (cell.value) {
                     err = worksheet_write_number(ws, r, col, *cell.value, f);
                 } else if (!cell.text.isEmpty()) {

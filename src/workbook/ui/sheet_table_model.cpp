@@ -119,17 +119,21 @@ QString sheet_table_model::column_name(int column)
 
 void sheet_table_model::book_changed(const change_notice& n)
 {
-    if (n.sheets || n.everything) {
-        // Another sheet (or all of them) changed: start again from the book.
+    if (n.sheets) {
+        // Another sheet shows (or the sheets changed): start again from the book.
         beginResetModel();
         fit_to_book();
         endResetModel();
         return;
     }
+    // Anything else repaints in place: a reset would close an open editor and move the
+    // current cell to A1.
     const int s = book_.active_sheet();
     ensure_rows(std::max(book_.last_row(s), book_.selection().bottom) + spare_rows);
     ensure_columns(std::max(book_.last_column(s), book_.selection().right) + spare_columns);
-    if (n.palette) {
+    if (n.everything) {
+        emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
+    } else if (n.palette) {
         emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1), {Qt::BackgroundRole, Qt::ForegroundRole});
     } else if (n.sheet >= 0 && n.cells) {
         // Formulas anywhere may follow the changed cells: the view repaints what it shows.

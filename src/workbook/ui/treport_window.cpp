@@ -23,12 +23,57 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QStyledItemDelegate>
+#include <QFontMetrics>
+#include <QStatusBar>
 #include <QTableView>
+#include <QFileInfo>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace workbook {
+
+namespace {
+
+// Ends an edit with the office programs' keys: Enter moves down, Tab right, Shift the other
+// way; Escape drops the edit (the base class does that).
+class cell_delegate : public QStyledItemDelegate {
+public:
+    cell_delegate(std::function<void(int, int)> move, QObject* parent)
+        : QStyledItemDelegate(parent), move_(std::move(move)) {}
+
+protected:
+    bool eventFilter(QObject* editor, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto* e = static_cast<QKeyEvent*>(event);
+            const bool shift = e->modifiers() & Qt::ShiftModifier;
+            int dr = 0, dc = 0;
+            switch (e->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter: dr = shift ? -1 : 1; break;
+            case Qt::Key_Tab: dc = shift ? -1 : 1; break;
+            case Qt::Key_Backtab: dc = -1; break;
+            default: return QStyledItemDelegate::eventFilter(editor, event);
+            }
+            auto* w = qobject_cast<QWidget*>(editor);
+            if (!w)
+                return false;
+            emit commitData(w);
+            emit closeEditor(w, QAbstractItemDelegate::NoHint);
+            move_(dr, dc);
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(editor, event);
+    }
+
+private:
+    std::function<void(int, int)> move_;
+};
+
+}  // namespace
 
 Treport_window::Treport_window(QWidget* owner) : QMainWindow(owner), book_(std::make_unique<sheet_book>())
 {
@@ -65,6 +110,9 @@ Treport_window::Treport_window(QWidget* owner) : QMainWindow(owner), book_(std::
     layout->addWidget(spreadsheet, 1);
     layout->addWidget(sheet_tabs);
     setCentralWidget(central);
+    // Typing goes into the grid from the start, as in the office programs.
+    setTabOrder(spreadsheet, cell_editor);
+    spreadsheet->setFocus();
 
     model_ = new sheet_table_model(*book_, this);
     spreadsheet->setModel(model_);
@@ -77,6 +125,7 @@ Treport_window::Treport_window(QWidget* owner) : QMainWindow(owner), book_(std::
     spreadsheet->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                  QAbstractItemView::AnyKeyPressed);
     spreadsheet->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    spreadsheet->setItemDelegate(new cell_delegate([this](int dr, int dc) { move_active_cell(dr, dc); }, spreadsheet));
 
     selection_manager_ = new TSelectionManager(
         [this](const cell_range& r) { book_->set_selection(r); },
@@ -146,7 +195,7 @@ QString Treport_window::file_filter()
 {
     QStringList parts;
     for (const workbook::file_filter& f : file_filters())
-        parts << f.caption << f.pattern;
+        parts << f.caption << QString(f.pattern).replace(QLatin1Char(' '), QLatin1Char(';'));
     return parts.join(QLatin1Char('|'));
 }
 
@@ -219,7 +268,22 @@ void Treport_window::create_menus()
 
 void Treport_window::book_changed(const change_notice& n)
 {
-    const bool restore = n.sheets || n.everything;
+    if (n.cells && !isWindowModified())
+        update_title(true);
+    if (n.cells || n.everything) {
+        // A loop of formulas shows #REF! in its cells; the status bar says where it is.
+        const QString loop = book_->circular_reference();
+        if (!loop.isEmpty())
+            statusBar()->showMessage(QStringLiteral("Circular reference: %1 depends on itself.").arg(loop));
+        else if (statusBar()->currentMessage().startsWith(QLatin1String("Circular reference")))
+            statusBar()->clearMessage();
+    }
+    if (n.sheets || n.everything)
+        widen_for_numbers({1, 1, std::max(1, book_->last_row(book_->active_sheet())),
+                           std::max(1, book_->last_column(book_->active_sheet()))});
+    else if (n.cells && n.sheet == book_->active_sheet())
+        widen_for_numbers(*n.cells);
+    const bool restore = n.sheets;
     model_->book_changed(n);
     if (n.sheets)
         rebuild_tabs();
@@ -311,6 +375,57 @@ cell_range Treport_window::used_part(const cell_range& r) const
 
 void Treport_window::update_cell_editor() { cell_editor->setText(book_->active_cell_text()); }
 
+void Treport_window::move_active_cell(int drow, int dcolumn)
+{
+    const QModelIndex current = spreadsheet->currentIndex();
+    const int row = std::clamp((current.isValid() ? current.row() : 0) + drow, 0, max_rows - 1);
+    const int column = std::clamp((current.isValid() ? current.column() : 0) + dcolumn, 0, max_columns - 1);
+    model_->ensure_rows(row + 1 + sheet_table_model::spare_rows);
+    model_->ensure_columns(column + 1 + sheet_table_model::spare_columns);
+    const QModelIndex next = model_->index(row, column);
+    spreadsheet->selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
+    spreadsheet->scrollTo(next);
+}
+
+void Treport_window::widen_for_numbers(const cell_range& r)
+{
+    // A number cut short would read as another number: its column grows to show it whole.
+    // Wide changes (a paste of a whole sheet) look at their first rows and columns only.
+    const int s = book_->active_sheet();
+    const QFontMetrics metrics(spreadsheet->font());
+    const int bottom = std::min({r.bottom, r.top + 2000, std::max(r.top, book_->last_row(s))});
+    const int right = std::min({r.right, r.left + 255, std::max(r.left, book_->last_column(s))});
+    for (int c = r.left; c <= right; ++c) {
+        int need = 0;
+        for (int row = r.top; row <= bottom; ++row) {
+            const cell_kind k = book_->kind(s, row, c);
+            if (k == cell_kind::number || (k == cell_kind::formula && book_->numeric_value(s, row, c)))
+                need = std::max(need, metrics.horizontalAdvance(book_->display_text(s, row, c)) + 12);
+        }
+        if (need > spreadsheet->columnWidth(c - 1))
+            spreadsheet->setColumnWidth(c - 1, need);
+    }
+}
+
+void Treport_window::update_title(bool modified)
+{
+    QString title = QStringLiteral("Workbook");
+    if (!file_name_.isEmpty())
+        title += QStringLiteral(" - ") + QFileInfo(file_name_).fileName();
+    // The mark shows from the first change on (a fresh window keeps its plain caption); the
+    // placeholder comes before the mark is set.
+    if (!file_name_.isEmpty() || modified)
+        title += QStringLiteral("[*]");
+    setWindowTitle(title);
+    setWindowModified(modified);
+}
+
+void Treport_window::set_file(const QString& path)
+{
+    file_name_ = path;
+    update_title(false);
+}
+
 void Treport_window::show_window()
 {
     show();
@@ -360,6 +475,21 @@ bool Treport_window::eventFilter(QObject* watched, QEvent* event)
         }
         if (ours)
             return grid_key(e);
+        if (e->key() == Qt::Key_F2 && event->type() == QEvent::KeyPress && e->modifiers() == Qt::NoModifier) {
+            // F2 edits the cell as it is, the cursor at its end (the view would select it all).
+            spreadsheet->edit(spreadsheet->currentIndex());
+            if (auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+                line->deselect();
+                line->end(false);
+            }
+            return true;
+        }
+        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        if (enter && event->type() == QEvent::KeyPress &&
+            (e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == Qt::NoModifier) {
+            move_active_cell(e->modifiers() & Qt::ShiftModifier ? -1 : 1, 0);
+            return true;
+        }
     }
     if (event->type() == QEvent::KeyRelease) {
         auto* e = static_cast<QKeyEvent*>(event);
@@ -404,8 +534,9 @@ void Treport_window::Open1Click()
     if (!choice || choice->file_name.isEmpty())
         return;
     ui::busy_cursor busy;
-    if (choice->filter_index == 6) {
-        book_->load_binary_dump(choice->file_name);
+    if (filter_for_file(choice->filter_index, choice->file_name) == 6) {
+        if (book_->load_binary_dump(choice->file_name))
+            set_file(choice->file_name);
         return;
     }
     const read_result r = open_workbook_file(choice->filter_index, choice->file_name, book_->historic_component());
@@ -414,6 +545,7 @@ void Treport_window::Open1Click()
         return;
     }
     book_->from_book_data(*r.book);
+    set_file(choice->file_name);
 }
 
 void Treport_window::Saveas1Click()
@@ -427,14 +559,18 @@ void Treport_window::Saveas1Click()
     if (!choice || choice->file_name.isEmpty())
         return;
     ui::busy_cursor busy;
-    if (choice->filter_index == 6) {
-        book_->save_binary_dump(saved_path(6, choice->file_name));
+    if (filter_for_file(choice->filter_index, choice->file_name) == 6) {
+        const QString path = saved_path(6, choice->file_name);
+        if (book_->save_binary_dump(path))
+            set_file(path);
         return;
     }
     const write_result w =
         save_workbook_file(choice->filter_index, choice->file_name, book_->to_book_data(), book_->historic_component());
     if (!w.message.isEmpty())
         ui::show_message(w.message);
+    if (w.ok)
+        set_file(w.path);
 }
 
 // ---- Worksheet ----

@@ -60,6 +60,10 @@ public:
 
     void update_cell_editor();
     void show_window();
+    // Moves the active cell by rows and columns (Enter, Tab and their Shift forms).
+    void move_active_cell(int drow, int dcolumn);
+    // The file last opened or saved ("" for none): named in the title.
+    const QString& file_name() const { return file_name_; }
 
     // Controls.
     QTableView* spreadsheet = nullptr;
@@ -100,6 +104,10 @@ private:
     sheet_table_model* model_ = nullptr;
     TSelectionManager* selection_manager_ = nullptr;
     bool syncing_ = false;
+    QString file_name_;
+    void update_title(bool modified);
+    void widen_for_numbers(const cell_range& r);
+    void set_file(const QString& path);
 };
 
 // Registers the window's dialogs and the grid's Excel format with the sheet model; the
