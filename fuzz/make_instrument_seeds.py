@@ -194,6 +194,18 @@ def main():
           wdf(20, 3, 1, [100 + 5 * i for i in range(20)], [[k * 10 + i for i in range(20)] for k in range(3)]))
     write("spectra_wdf_fuzz", "pixels.wdf", wdf(20, 1, 16, list(range(20)), [[i * i for i in range(20)]]))
 
+    write("spectra_jcamp_fuzz", "ntuples_two_pages.dx", NTUPLES)
+
+
+# Two pages (real and imaginary part) in AFFN/SQZ and DIF forms.
+NTUPLES = (b"##TITLE= two pages\r\n##JCAMP-DX= 5.01\r\n##NTUPLES= NMR SPECTRUM\r\n"
+           b"##VAR_NAME= FREQUENCY, SPECTRUM/REAL, SPECTRUM/IMAG, PAGE NUMBER\r\n##SYMBOL= X, R, I, N\r\n"
+           b"##VAR_DIM= 8, 8, 8, 2\r\n##UNITS= HZ, ARBITRARY UNITS, ARBITRARY UNITS,\r\n"
+           b"##FIRST= 70, 1, 10,\r\n##LAST= 0, 8, 80,\r\n##FACTOR= 10, 0.5, 2,\r\n"
+           b"##PAGE= N=1\r\n##DATA TABLE= (X++(R..R)), XYDATA\r\n7 2 4 6 8\r\n3 A0B2D4F6\r\n"
+           b"##PAGE= N=2\r\n##DATA TABLE= (X++(I..I)), XYDATA\r\n7 5NNNNNNN\r\n"
+           b"##END NTUPLES= NMR SPECTRUM\r\n##END=\r\n")
+
 
 if __name__ == "__main__":
     main()
