@@ -189,6 +189,7 @@ TEST(JascoJws, BuiltLayouts)
     const import_data flat = read("jasco-jws", jws_flat(4, 700, 400, 3, {1, 2, 3, 4}));
     expect_grid(flat, 4, basics::unit_nm, 400, 700, "flat");
     EXPECT_EQ(flat.values, (std::vector<float>{4, 3, 2, 1}));
+    EXPECT_EQ(flat.y_axis_text, QStringLiteral("Transmittance"));  // y-mode code 0
     EXPECT_TRUE(flat.messages.isEmpty());
 
     const import_data legacy = read("jasco-jws", jws_legacy(3, 500, 700, 0, {0.5f, 0.25f, 0.125f}));
@@ -238,6 +239,7 @@ TEST(Omnic, BuiltLayouts)
     const import_data spa = read("omnic", omnic({{4000, 1000, {1, 2, 3, 4}}}));
     expect_grid(spa, 4, basics::unit_wavenumber, 1000, 4000, "spa");
     EXPECT_EQ(spa.values, (std::vector<float>{4, 3, 2, 1}));
+    EXPECT_EQ(spa.y_axis_text, QStringLiteral("Absorbance"));
 
     const QByteArray group = omnic({{10, 20, {1, 2}}, {10, 20, {3, 4}}, {10, 20, {5, 6}}});
     EXPECT_EQ(read("omnic", group, 2).values, (std::vector<float>{3, 4}));
@@ -464,8 +466,13 @@ std::vector<std::pair<double, double>> export_pairs(const QByteArray& text)
 TEST(InstrumentFixtures, JascoAgreesWithItsExportAtEveryPoint)
 {
     bool any = false;
-    for (const auto& [binary, text] : {std::pair{"jasco/uvvis_abs.jws", "jasco/uvvis_abs.txt"},
-                                       {"jasco/legacy_trans_512.jws", "jasco/legacy_trans_512_pair.csv"}}) {
+    struct case_t {
+        const char* binary;
+        const char* text;
+        const char* y_text;  // the export's YUNITS
+    } const cases[] = {{"jasco/uvvis_abs.jws", "jasco/uvvis_abs.txt", "Absorbance"},
+                       {"jasco/legacy_trans_512.jws", "jasco/legacy_trans_512_pair.csv", "Transmittance"}};
+    for (const auto& [binary, text, y_text] : cases) {
         const QByteArray b = fixture_bytes(QLatin1String(binary)), t = fixture_bytes(QLatin1String(text));
         if (b.isEmpty() || t.isEmpty())
             continue;
@@ -478,6 +485,7 @@ TEST(InstrumentFixtures, JascoAgreesWithItsExportAtEveryPoint)
         ASSERT_EQ(d.values.size(), pairs.size()) << binary;
         EXPECT_NEAR(*d.x_min, pairs.front().first, 1e-3) << binary;
         EXPECT_NEAR(*d.x_max, pairs.back().first, 1e-3) << binary;
+        EXPECT_EQ(d.y_axis_text, QLatin1String(y_text)) << binary;
         // The export prints six significant digits.
         for (std::size_t i = 0; i < pairs.size(); ++i)
             ASSERT_NEAR(d.values[i], pairs[i].second, std::abs(pairs[i].second) * 6e-6 + 1e-12)
@@ -499,22 +507,23 @@ TEST(InstrumentFixtures, KnownValues)
         int index;
         float value;
         const char* message;  // a message that must be given, or empty: none
+        const char* y_text;
     } const cases[] = {
         // Stored from 5999.71 down to 649.92 1/cm, absorbance.
         {"omnic/7_CZ0-100_Pd_21.SPA", "omnic", 0, 5549, basics::unit_wavenumber, 649.92072f, 5999.71338f, 5548,
-         1.23407209f, ""},
-        {"omnic/interfero.SPA", "omnic", 0, 4160, basics::unit_none, 0, 4159, 0, 0.0341419764f, "interferogram"},
+         1.23407209f, "", "Absorbance"},
+        {"omnic/interfero.SPA", "omnic", 0, 4160, basics::unit_none, 0, 4159, 0, 0.0341419764f, "interferogram", "Volts"},
         {"omnic/wodger.spg", "omnic", 1, 5549, basics::unit_wavenumber, 649.903564f, 5999.55566f, 5548,
-         1.98315263f, ""},
+         1.98315263f, "", "Absorbance"},
         {"omnic/wodger.spg", "omnic", 2, 5549, basics::unit_wavenumber, 649.903564f, 5999.55566f, 5548,
-         2.00489759f, ""},
+         2.00489759f, "", "Absorbance"},
         // 36 points from 328.98 down to 326.02 nm.
         {"renishaw/renishaw_test_spectrum.wdf", "wdf", 0, 36, basics::unit_nm, 326.01633f, 328.980774f, 35,
-         68.1028519f, ""},
+         68.1028519f, "", "Counts"},
         // Two spectra of 1015 points on an axis without a unit.
         {"renishaw/undefined.wdf", "wdf", 1, 1015, basics::unit_none, 1170.94727f, 2742.58789f, 1014, 262.752014f,
-         "arbitrary units"},
-        {"renishaw/undefined.wdf", "wdf", 2, 1015, basics::unit_none, 1170.94727f, 2742.58789f, -1, 0, ""},
+         "arbitrary units", ""},
+        {"renishaw/undefined.wdf", "wdf", 2, 1015, basics::unit_none, 1170.94727f, 2742.58789f, -1, 0, "", ""},
     };
     bool any = false;
     for (const case_t& c : cases) {
@@ -526,6 +535,9 @@ TEST(InstrumentFixtures, KnownValues)
         expect_grid(d, c.points, c.unit, c.x_min, c.x_max, c.file);
         if (c.index >= 0 && std::size_t(c.index) < d.values.size()) {
             EXPECT_FLOAT_EQ(d.values[std::size_t(c.index)], c.value) << c.file << " spectrum " << c.spectrum;
+        }
+        if (*c.y_text) {
+            EXPECT_EQ(d.y_axis_text, QLatin1String(c.y_text)) << c.file;
         }
         if (*c.message) {
             EXPECT_TRUE(d.messages.join(QLatin1Char('|')).contains(QLatin1String(c.message))) << messages(d);

@@ -65,11 +65,32 @@ std::uint8_t unit_for(std::uint8_t code, bool& known)
     }
 }
 
-// After a good reading: what the x axis is where the unit alone does not say it.
-void note_unit(import_data& data, std::uint8_t code, bool known)
+// The y-mode code of both layouts (the values are stored as the software shows them).
+const char* y_text(std::uint32_t code)
+{
+    switch (code) {
+    case 0x00:
+        return "Transmittance";
+    case 0x02:
+        return "Reflectance";
+    case 0x03:
+        return "Absorbance";
+    case 0x09:
+    case 0x0A:
+    case 0x0E:
+        return "Intensity";
+    default:
+        return nullptr;
+    }
+}
+
+// After a good reading: what the axes are where the unit alone does not say it.
+void note_unit(import_data& data, std::uint8_t code, bool known, std::uint32_t y_code)
 {
     if (data.status != import_result::ok)
         return;
+    if (const char* y = y_text(y_code))
+        data.y_axis_text = QString::fromLatin1(y);
     if (code == 1)
         data.x_axis_text = QStringLiteral("Raman shift");
     if (known)
@@ -102,6 +123,8 @@ import_data read_flat(QByteArrayView bytes)
     const double last = r.f64();
     r.seek(0xA0);
     const std::uint8_t unit_code = r.u8();
+    r.seek(0xA4);
+    const std::uint8_t y_code = r.u8();
     r.seek(0xC8);
     const std::uint64_t length = r.u64();
     if (n < 1 || length != std::uint64_t(n) * 4)
@@ -118,7 +141,7 @@ import_data read_flat(QByteArrayView bytes)
     bool known = true;
     const std::uint8_t unit = unit_for(unit_code, known);
     instrument::take_even(data, what, unit, first, last, floats(bytes, flat_data_offset, n));
-    note_unit(data, unit_code, known);
+    note_unit(data, unit_code, known, y_code);
     return data;
 }
 
@@ -145,6 +168,7 @@ import_data read_legacy(QByteArrayView bytes)
     const double last = r.f64();
     r.seek(0x30);
     const std::uint32_t axis = r.u32();
+    const std::uint32_t y_code = r.u32();
     if (channels != 1)
         return data.problem(what + QStringLiteral(" holds %1 data channels; only files with one are read - "
                                                   "nothing imported.")
@@ -173,7 +197,7 @@ import_data read_legacy(QByteArrayView bytes)
     } else {
         instrument::take_even(data, what, unit, first, last, std::move(values));
     }
-    note_unit(data, std::uint8_t(axis & 0xFF), known);
+    note_unit(data, std::uint8_t(axis & 0xFF), known, y_code);
     return data;
 }
 

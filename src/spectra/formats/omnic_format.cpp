@@ -55,6 +55,36 @@ x_unit unit_for(std::uint8_t code)
     }
 }
 
+// The y unit code: the values are stored as the software shows them.
+const char* y_text(std::uint8_t code)
+{
+    switch (code) {
+    case 0x0B:
+    case 0x15:
+        return "Reflectance";
+    case 0x0C:
+        return "Log(1/R)";
+    case 0x0F:
+        return "Single beam";
+    case 0x10:
+        return "%Transmittance";
+    case 0x11:
+        return "Absorbance";
+    case 0x14:
+        return "Kubelka-Munk";
+    case 0x16:
+        return "Volts";
+    case 0x17:
+        return "Transmittance";
+    case 0x1A:
+        return "Photoacoustic";
+    case 0x1F:
+        return "Raman intensity";
+    default:
+        return nullptr;
+    }
+}
+
 import_data read_omnic(QByteArrayView bytes, const import_options& options, import_questions& questions)
 {
     import_data data;
@@ -99,7 +129,7 @@ import_data read_omnic(QByteArrayView bytes, const import_options& options, impo
     const std::uint32_t n = r.u32();
     const std::uint8_t x_code = r.u8();
     r.seek(b.header + 12);
-    r.u8();  // the y unit code: the values are kept as stored (absorbance, %T, counts ...)
+    const std::uint8_t y_code = r.u8();
     r.seek(b.header + 16);
     const float first = r.f32();  // the x of the first stored value
     const float last = r.f32();
@@ -120,6 +150,8 @@ import_data read_omnic(QByteArrayView bytes, const import_options& options, impo
         return data;
     if (u.axis)
         data.x_axis_text = QString::fromLatin1(u.axis);
+    if (const char* y = y_text(y_code))
+        data.y_axis_text = QString::fromLatin1(y);
     if (x_code == 0x02)
         data.message(what + QStringLiteral(" holds an interferogram: its x axis is the data point index, "
                                            "which has no spectral unit."));

@@ -74,6 +74,8 @@ import_data read_wdf(QByteArrayView bytes, const import_options& options, import
     const std::uint64_t count = r.u64();
     r.seek(0x58);
     const std::uint32_t x_length = r.u32();
+    r.seek(0x98);
+    const std::uint32_t y_unit = r.u32();
     if (!data_block || !x_block)
         return data.problem(what + QStringLiteral(" ends before its %1 block - nothing imported.")
                                        .arg(data_block ? QStringLiteral("XLST") : QStringLiteral("DATA")));
@@ -127,6 +129,10 @@ import_data read_wdf(QByteArrayView bytes, const import_options& options, import
         return data;
     if (x_unit == 1)
         data.x_axis_text = QStringLiteral("Raman shift");
+    // The values' unit (counts, intensity ...), as WiRE shows them.
+    if (y_unit == 6 || y_unit == 17 || y_unit == 18)
+        data.y_axis_text = y_unit == 6 ? QStringLiteral("Counts") : y_unit == 17 ? QStringLiteral("Intensity")
+                                                                                 : QStringLiteral("Relative intensity");
     if (unit == basics::unit_none) {
         data.x_axis_text = unit_name(x_unit);
         data.message(what + QStringLiteral(" gives its x values in %1, which have no spectral unit here; "
