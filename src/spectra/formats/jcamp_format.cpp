@@ -15,8 +15,11 @@
 // by the standard's forms (jcamp_decoder.h), which read those lines as their writers meant.
 #include "spectra/formats/format_helpers.h"
 #include "spectra/formats/jcamp_decoder.h"
+#include "spectra/formats/jcamp_ntuples.h"
 
 #include "basics/text_file.h"
+
+#include <QFile>
 
 #include <cmath>
 #include <limits>
@@ -420,8 +423,10 @@ import_data jcamp_reader::read()
     return data;
 }
 
-import_data read_jcamp(QByteArrayView bytes, const import_options&, import_questions&)
+import_data read_jcamp(QByteArrayView bytes, const import_options& options, import_questions&)
 {
+    if (jcamp::holds_ntuples(bytes))
+        return jcamp::read_ntuples(bytes, options.spectrum);
     return jcamp_reader(bytes).read();
 }
 
@@ -440,6 +445,13 @@ bool looks_like_jcamp(QByteArrayView head)
     return label == "TITLE" || label.startsWith("JCAMP");
 }
 
+// Whether the file's first bytes open an NTUPLES block.
+bool ntuples_file(const QString& file_name)
+{
+    QFile f(file_name);
+    return f.open(QIODevice::ReadOnly) && jcamp::holds_ntuples(f.read(format_head_size));
+}
+
 }  // namespace
 
 const spectrum_format& jcamp_format()
@@ -453,8 +465,11 @@ const spectrum_format& jcamp_format()
         .extensions = "dx jdx jcm",
         .looks_like = looks_like_jcamp,
         .read = read_jcamp,
-        .import = [](nv_generic_y_field& s, const QString& file, const import_options&) {
-            return s.import_jcamp(file);
+        // A page number for an NTUPLES file (tracto-cli's --spectrum) goes to the reader;
+        // everything else to the specified import.
+        .import = [](nv_generic_y_field& s, const QString& file, const import_options& o) {
+            return o.spectrum > 0 && ntuples_file(file) ? import_from_file(s, jcamp_format(), file, o)
+                                                        : s.import_jcamp(file);
         },
         .cursor = import_cursor::wait,
     };

@@ -36,7 +36,10 @@ namespace spectra {
     X(xy_columns_format)                                                                                  \
     X(keyword_csv_format)                                                                                 \
     X(clipboard_format)                                                                                   \
-    X(configuration_format)
+    X(configuration_format)                                                                               \
+    X(jasco_jws_format)                                                                                   \
+    X(omnic_format)                                                                                       \
+    X(renishaw_wdf_format)
 
 #define TRACTO_DECLARE_FORMAT(name) const spectrum_format& name();
 TRACTO_SPECTRUM_FORMATS(TRACTO_DECLARE_FORMAT)

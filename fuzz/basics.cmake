@@ -1,0 +1,1 @@
+tracto_fuzz(basics_compound_file_fuzz SOURCES basics_compound_file_fuzz.cpp DEPS tracto_basics)
