@@ -419,3 +419,36 @@ TEST_F(InstrumentFormats, ProcSpecFaultsAreNamed)
     ASSERT_EQ(services.messages.size(), 1);
     EXPECT_TRUE(services.messages[0].contains(QLatin1String("zip"))) << services.messages[0].toStdString();
 }
+
+// tracto-cli lists the formats, finds an SPE file by its content and picks a frame.
+TEST_F(InstrumentFormats, CliListsAndConvertsWithSpectrumNumber)
+{
+    const test_support::run_result list = test_support::run_program(QStringLiteral(TRACTO_CLI), {QStringLiteral("formats")});
+    ASSERT_EQ(list.exit_code, 0);
+    for (const char* name : {"procspec", "ocean-txt", "spe", "sif", "avantes", "avantes-txt", "labspec"}) {
+        const QRegularExpression row(QStringLiteral("\\n%1 +yes +- +(yes|-) +\\S+ +\\d+ ").arg(QLatin1String(name)));
+        EXPECT_TRUE(row.match(list.out).hasMatch()) << name << "\n" << list.out.toStdString();
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile f(dir.filePath(QStringLiteral("frames.spe")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(spe_v2({1, 2}, {400.0, 1.0}, "Wavelength", 3));
+    f.close();
+    const test_support::run_result ok = test_support::run_program(
+        QStringLiteral(TRACTO_CLI), {QStringLiteral("convert"), QStringLiteral("frames.spe"), QStringLiteral("out.xy"),
+                                     QStringLiteral("--spectrum"), QStringLiteral("3")},
+        dir.path());
+    ASSERT_EQ(ok.exit_code, 0) << ok.err.toStdString();
+    QFile out(dir.filePath(QStringLiteral("out.xy")));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = out.readAll().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].simplified(), QByteArray("400.00000 3.00000"));
+    const test_support::run_result beyond = test_support::run_program(
+        QStringLiteral(TRACTO_CLI), {QStringLiteral("convert"), QStringLiteral("frames.spe"), QStringLiteral("o2.xy"),
+                                     QStringLiteral("--spectrum"), QStringLiteral("4")},
+        dir.path());
+    EXPECT_EQ(beyond.exit_code, 1);
+    EXPECT_TRUE(beyond.err.contains(QLatin1String("there is no spectrum 4"))) << beyond.err.toStdString();
+}
