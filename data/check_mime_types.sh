@@ -29,6 +29,15 @@ head -c 100 /dev/zero > "$f/window.vko"
 head -c 100 /dev/zero > "$f/optical.df"
 head -c 100 /dev/zero > "$f/old.idf"
 head -c 2380 /dev/zero > "$f/plot.2d"
+printf 'PK\x03\x04\x14\x00\x00\x00\x08\x00' > "$f/sample.ProcSpec"; head -c 16 /dev/zero >> "$f/sample.ProcSpec"
+printf '\x08\x00\x00\x00ps_0.xml' >> "$f/sample.ProcSpec"; head -c 100 /dev/zero >> "$f/sample.ProcSpec"
+printf 'Data from x\r\nXAxis mode: Wavelengths\r\n>>>>>Begin Spectral Data<<<<<\r\n400\t1\r\n' > "$f/ocean-without-extension"
+head -c 4100 /dev/zero > "$f/camera.spe"
+printf 'Andor Technology Multi-Channel File\n65538 1\n' > "$f/raman.sif"
+printf 'AVS84\x01' > "$f/sample.Raw8"; head -c 100 /dev/zero >> "$f/sample.Raw8"
+printf 'AVS84\x01' > "$f/avantes-without-extension"; head -c 100 /dev/zero >> "$f/avantes-without-extension"
+printf 'Wave;Sample\r\n[nm];[counts]\r\n500;1\r\n' > "$f/sample.ttt"
+printf '#Acq. time (s)=\t1\n#Spectro (nm)=\t600\n500\t1\n' > "$f/labspec-without-extension"
 
 failed=0
 expect() {
@@ -53,4 +62,12 @@ expect window.vko application/x-vekta-configuration
 expect optical.df application/x-vekta-dielectric-function
 expect old.idf application/x-vekta-dielectric-function
 expect plot.2d application/x-vekta-plot-parameters
+expect sample.ProcSpec application/x-ocean-optics-procspec
+expect ocean-without-extension text/x-ocean-optics-spectrum
+expect camera.spe application/x-princeton-spe
+expect raman.sif application/x-andor-sif
+expect sample.Raw8 application/x-avantes-spectrum
+expect avantes-without-extension application/x-avantes-spectrum
+expect sample.ttt text/x-avantes-spectrum
+expect labspec-without-extension text/x-horiba-labspec
 exit $failed

@@ -38,6 +38,9 @@ void check(bool condition)
 
 void check_whole(const spectra::nv_generic_y_field& s, std::size_t input_size)
 {
+    // A zip container (.ProcSpec) inflates its bytes, by deflate's ratio at most.
+    if (QLatin1StringView(SPECTRA_FUZZ_FORMAT) == QLatin1StringView("procspec"))
+        input_size *= 1100;
     check(s.number_of_points >= 0);
     check(s.values.size() == std::size_t(s.number_of_points));
     // No text gives an infinity or a NaN.

@@ -6,7 +6,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libgl-dev qt6-pdf-dev
   libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev libfast-float-dev
   libxlsxwriter-dev liborcus-dev libixion-dev libfreexl-dev
-  libemf2svg-dev libyaml-cpp-dev
+  libemf2svg-dev libyaml-cpp-dev zlib1g-dev
   fonts-liberation fontconfig
   desktop-file-utils appstream shared-mime-info libglib2.0-bin qt6-translations-l10n
 )

@@ -38,7 +38,7 @@ int run(const QStringList& arguments)
                          yes_no(f->writable()).leftJustified(6),
                          yes_no(f->looks_like != nullptr && f->readable()).leftJustified(7),
                          (extensions.isEmpty() ? QStringLiteral("-") : extensions.join(QLatin1Char(','))).leftJustified(14),
-                         (f->dialog_index > 0 ? QString::number(f->dialog_index) : QStringLiteral("-")).leftJustified(7),
+                         (spectra::dialog_index_of(*f) > 0 ? QString::number(spectra::dialog_index_of(*f)) : QStringLiteral("-")).leftJustified(7),
                          QString::fromLatin1(f->description));
     }
     print_out(text);

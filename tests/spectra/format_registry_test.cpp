@@ -115,8 +115,11 @@ TEST(FormatRegistry, EveryDialogEntryReachesItsOperation)
         }
         filter << QLatin1String(e.caption) << QLatin1String(e.pattern);
     }
-    EXPECT_EQ(spectra::import_dialog_filter(), filter.join(QLatin1Char('|')));
-    for (int index : {0, -1, 24, 1000}) {
+    // The specified entries keep their places; the appended ones and "All spectrum files" follow.
+    const QString dialog_filter = spectra::import_dialog_filter();
+    EXPECT_TRUE(dialog_filter.startsWith(filter.join(QLatin1Char('|')) + QLatin1Char('|'))) << dialog_filter.toStdString();
+    EXPECT_TRUE(dialog_filter.endsWith(QStringLiteral("|All spectrum files|") + spectra::all_files_pattern()));
+    for (int index : {0, -1, spectra::all_files_dialog_index() + 1, 1000}) {
         recording_spectrum s;
         EXPECT_EQ(s.import_file(QStringLiteral("f"), index, 0), import_result::unsupported) << index;
         EXPECT_TRUE(s.called.isEmpty()) << index;
@@ -124,6 +127,48 @@ TEST(FormatRegistry, EveryDialogEntryReachesItsOperation)
     EXPECT_EQ(spectra::export_dialog_filter(),
               QStringLiteral("VEKTA standard format|*.std|xy-format (spreadsheet)|*.xy|SpectraCalc format|*.spc|"
                              "Perkin-Elmer format|*.sp"));
+}
+
+TEST(FormatRegistry, AppendedEntriesFollowAndAllFilesDecidesByContentThenExtension)
+{
+    // Every appended row has the next entry, in table order, and the filter lists them so.
+    QStringList appended;
+    int expected = 24;
+    for (const spectrum_format* f : spectra::spectrum_formats()) {
+        if (f->dialog_index != spectra::appended_dialog_entry)
+            continue;
+        EXPECT_EQ(spectra::dialog_index_of(*f), expected) << f->cli_name;
+        EXPECT_EQ(spectra::format_by_dialog_index(expected), f) << f->cli_name;
+        appended << QLatin1String(f->caption) << QLatin1String(f->pattern);
+        ++expected;
+    }
+    EXPECT_GE(appended.size(), 14);
+    EXPECT_EQ(spectra::all_files_dialog_index(), expected);
+    EXPECT_EQ(spectra::format_by_dialog_index(expected), nullptr);
+    EXPECT_TRUE(spectra::import_dialog_filter().contains(appended.join(QLatin1Char('|')) + QStringLiteral("|All spectrum files|")));
+    EXPECT_TRUE(spectra::all_files_pattern().startsWith(QStringLiteral("*.std;*.xy;*.txt;*.csv;*.dx;")));
+    EXPECT_TRUE(spectra::all_files_pattern().contains(QStringLiteral("*.procspec")));
+
+    // "All spectrum files": an SPC file named .txt is read as SPC (its first bytes), a JCAMP
+    // file without a signature line by its extension, an unknown file is unsupported.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return dir.filePath(name);
+    };
+    const int all = spectra::all_files_dialog_index();
+    recording_spectrum a;
+    EXPECT_EQ(a.import_file(write(QStringLiteral("a.txt"), spectra::spc_bytes({1, 2, 3}, 400, 4000)), all, 0), import_result::ok);
+    EXPECT_EQ(a.called, QLatin1String("import_spc"));
+    recording_spectrum b;
+    EXPECT_EQ(b.import_file(write(QStringLiteral("b.dx"), "1 2\n"), all, 0), import_result::ok);
+    EXPECT_EQ(b.called, QLatin1String("import_jcamp"));
+    recording_spectrum c;
+    EXPECT_EQ(c.import_file(write(QStringLiteral("c.unknown"), "1 2\n"), all, 0), import_result::unsupported);
+    EXPECT_TRUE(c.called.isEmpty());
 }
 
 TEST(FormatRegistry, CliNamesRoundTripAndRowsAreComplete)
@@ -190,6 +235,12 @@ TEST(FormatRegistry, ContentChecksClaimOnlyTheirOwnFiles)
         {"minolta", "No\tName\t360nm\t370nm\t380nm\n1\ta\t1\t2\t3\n", "minolta"},
         {"ultrascan", "Name,\"360 nm\",\"370 nm\",\"380 nm\"\na,1,2,3\n", "ultrascan"},
         {"ultrascan", "a,1,2,3,4,5\nb,1,2,3,4,5\n", ""},
+        {"procspec", QByteArray("PK\x03\x04\x14\0\0\0\x08\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x08\0\0\0ps_0.xml", 38), "procspec"},
+        {"ocean-txt", "Data from x\r\nXAxis mode: Wavelengths\r\n>>>>>Begin Spectral Data<<<<<\r\n1\t2\r\n", "ocean-txt"},
+        {"sif", "Andor Technology Multi-Channel File\n65538 1\n", "sif"},
+        {"avantes", QByteArray("AVS84\x01\0\0", 8), "avantes"},
+        {"avantes-txt", "0606052U1- \r\nWave   ;Sample\r\n[nm]   ;[counts]\r\n1;2\r\n", "avantes-txt"},
+        {"labspec", "#Acq. time (s)=\t1\n#Spectro (nm)=\t600\n1\t2\n", "labspec"},
     };
     for (const sample& s : samples) {
         const spectrum_format* f = spectra::format_by_content(s.bytes);

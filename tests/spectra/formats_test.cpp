@@ -3,6 +3,7 @@
 #include "hostile_numbers.h"
 #include "basics/text_file.h"
 #include "platform/platform.h"
+#include "spectra/formats/spectrum_format_registry.h"
 #include "spectra/io_paras_dialog_model.h"
 #include "spectra/nv_generic_y_field.h"
 
@@ -411,7 +412,10 @@ TEST_F(Formats, ImportFileDispatch)
         {1, std_file, import_result::ok, 1},     {2, xy, import_result::ok, 0.1f},
         {21, xy, import_result::ok, 0.1f},       {22, xy, import_result::ok, 0.2f},
         {23, xy, import_result::ok, 0.3f},       {0, xy, import_result::unsupported, 0},
-        {24, xy, import_result::unsupported, 0}, {-1, xy, import_result::unsupported, 0},
+        {-1, xy, import_result::unsupported, 0},
+        // Beyond the last entry nothing; the last entry ("All spectrum files") reads .txt as xy.
+        {spectra::all_files_dialog_index() + 1, xy, import_result::unsupported, 0},
+        {spectra::all_files_dialog_index(), xy, import_result::ok, 0.1f},
     };
     for (const case_t& c : cases) {
         nv_generic_y_field f(QStringLiteral("f"));

@@ -11,6 +11,7 @@
 #include "objects/ui/tgeneric_vekta_object.h"
 #include "platform/platform.h"
 #include "platform/ui_services.h"
+#include "spectra/formats/spectrum_format_registry.h"
 #include "spectra/nv_y_field.h"
 #include "spectra/range_dialog_model.h"
 #include "spectra/ui/spectrum_windows.h"
@@ -306,7 +307,9 @@ private slots:
 
         // Dialogs.
         const QStringList import_parts = w->Importdialog.filter.split('|');
-        QCOMPARE(import_parts.size(), 46);
+        // The specified entries, the appended formats, then "All spectrum files".
+        QCOMPARE(import_parts.size(), 2 * spectra::all_files_dialog_index());
+        QCOMPARE(import_parts.at(import_parts.size() - 2), QString("All spectrum files"));
         QCOMPARE(import_parts.mid(0, 2), (QStringList{"VEKTA standard format", "*.std"}));
         QCOMPARE(import_parts.mid(16, 2), (QStringList{"Perkin-Elmer ASCII format", "*.asc;*.sp"}));
         QCOMPARE(import_parts.mid(26, 2), (QStringList{"HunterLab UltraScan", "*.csv"}));

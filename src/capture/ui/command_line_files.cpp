@@ -155,7 +155,7 @@ opened_as command_line_files::open_spectrum(const QString& file_name)
     case spectra::import_result::unreadable: ::ui::show_message(cannot_read(file_name)); return opened_as::nothing;
     }
     spectrum->last_import_file = file_name;
-    spectrum->import_filter_index = row->dialog_index;
+    spectrum->import_filter_index = spectra::dialog_index_of(*row);
     spectrum->auto_scale_graphics();
     return show_and_keep(std::move(spectrum)) ? opened_as::spectrum : opened_as::nothing;
 }

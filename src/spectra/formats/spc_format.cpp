@@ -388,6 +388,10 @@ bool looks_like_spc(QByteArrayView head)
 {
     if (head.size() < old_header_size)
         return false;
+    // "PK\3\4" reads as flags 0x50 and the version byte 0x4B: a zip container (an Ocean
+    // Optics .ProcSpec) is no SPC file.
+    if (head.startsWith("PK\x03\x04"))
+        return false;
     const auto byte = [&](qsizetype i) { return std::uint8_t(head[i]); };
     const auto u32_at = [&](qsizetype i, bool msb) {
         std::uint32_t v = 0;

@@ -143,10 +143,14 @@ enum class import_cursor {
     arrow_at_end,  // only the arrow afterwards (no wait cursor first)
 };
 
+// A row's dialog_index for a format beyond the import dialog's specified entries: it is
+// listed after them, in the order of the registry's table (dialog_index_of gives its entry).
+inline constexpr int appended_dialog_entry = -1;
+
 // One row of the registry.
 struct spectrum_format {
     // 1-based entry of the spectrum window's import dialog (the dispatcher's format
-    // index); 0: not in the dialog.
+    // index); 0: not in the dialog; appended_dialog_entry: after the specified entries.
     int dialog_index = 0;
     const char* caption = "";          // the dialog's type caption, e.g. "JCAMP format"
     const char* pattern = "";          // the dialog's pattern, e.g. "*.dx" or "*.asc;*.sp"

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <array>
+#include <vector>
 
 namespace spectra {
 
@@ -39,7 +40,14 @@ namespace spectra {
     X(configuration_format)                                                                               \
     X(jasco_jws_format)                                                                                   \
     X(omnic_format)                                                                                       \
-    X(renishaw_wdf_format)
+    X(renishaw_wdf_format)                                                                                \
+    X(ocean_procspec_format)                                                                              \
+    X(ocean_text_format)                                                                                  \
+    X(princeton_spe_format)                                                                               \
+    X(andor_sif_format)                                                                                   \
+    X(avantes_format)                                                                                     \
+    X(avantes_text_format)                                                                                \
+    X(labspec_format)
 
 #define TRACTO_DECLARE_FORMAT(name) const spectrum_format& name();
 TRACTO_SPECTRUM_FORMATS(TRACTO_DECLARE_FORMAT)
@@ -53,14 +61,60 @@ std::span<const spectrum_format* const> spectrum_formats()
     return rows;
 }
 
+namespace {
+
+// The import dialog's rows by entry (index 0 unused): the specified entries at their
+// indexes, then the appended rows in table order.
+const std::vector<const spectrum_format*>& dialog_rows()
+{
+    static const std::vector<const spectrum_format*> rows = [] {
+        std::vector<const spectrum_format*> r(1, nullptr);
+        for (const spectrum_format* f : spectrum_formats())
+            if (f->dialog_index > 0) {
+                if (std::size_t(f->dialog_index) >= r.size())
+                    r.resize(std::size_t(f->dialog_index) + 1, nullptr);
+                r[std::size_t(f->dialog_index)] = f;
+            }
+        for (const spectrum_format* f : spectrum_formats())
+            if (f->dialog_index == appended_dialog_entry)
+                r.push_back(f);
+        return r;
+    }();
+    return rows;
+}
+
+}  // namespace
+
 const spectrum_format* format_by_dialog_index(int index)
 {
-    if (index <= 0)
+    const auto& rows = dialog_rows();
+    if (index <= 0 || std::size_t(index) >= rows.size())
         return nullptr;
-    for (const spectrum_format* f : spectrum_formats())
-        if (f->dialog_index == index)
-            return f;
-    return nullptr;
+    return rows[std::size_t(index)];
+}
+
+int dialog_index_of(const spectrum_format& format)
+{
+    const auto& rows = dialog_rows();
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        if (rows[i] == &format)
+            return int(i);
+    return 0;
+}
+
+int all_files_dialog_index() { return int(dialog_rows().size()); }
+
+QString all_files_pattern()
+{
+    QStringList patterns;
+    for (const spectrum_format* f : spectrum_formats()) {
+        if (!f->read)
+            continue;
+        for (const QString& e : QString::fromLatin1(f->extensions).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            if (!patterns.contains(QStringLiteral("*.") + e))
+                patterns << QStringLiteral("*.") + e;
+    }
+    return patterns.join(QLatin1Char(';'));
 }
 
 const spectrum_format* format_by_export_index(int index)
@@ -123,6 +177,8 @@ QString dialog_filter(bool for_export)
         parts << QString::fromLatin1(f->caption)
               << QString::fromLatin1(for_export ? f->export_pattern : f->pattern);
     }
+    if (!for_export)
+        parts << all_files_caption << all_files_pattern();
     return parts.join(QLatin1Char('|'));
 }
 
@@ -140,7 +196,9 @@ QString fuzz_name(const spectrum_format& format)
 
 import_result nv_generic_y_field::import_file(const QString& file_name, int format_index, int column)
 {
-    const spectrum_format* f = format_by_dialog_index(format_index);
+    // The last entry takes the file's own format: its first bytes, then its extension.
+    const spectrum_format* f = format_index == all_files_dialog_index() ? format_for_file(file_name)
+                                                                        : format_by_dialog_index(format_index);
     if (!f || !f->import)
         return import_result::unsupported;
     // The column goes, as spectrum number, to the imports that take one; WVASE32 gets no

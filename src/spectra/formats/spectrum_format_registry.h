@@ -18,7 +18,9 @@
 //     - the specified import_* operation of nv_generic_y_field as a thin forward:
 //       return import_from_file(*this, <name>_format(), file_name, {options...});
 //  2. List <name>_format() in spectrum_formats() (spectrum_format_registry.cpp), dialog
-//     rows in the order of the import dialog, the others behind them.
+//     rows in the order of the import dialog, the others behind them. A new format for
+//     the dialog takes dialog_index = appended_dialog_entry and is appended at the end of
+//     the table: its entry follows the specified ones, and "All spectrum files" stays last.
 // The CLI name is the row's cli_name; its fuzz target is spectra_<cli name with "-"
 // turned into "_">_fuzz (fuzz/spectra.cmake lists the readable names), seeded from
 // fuzz/corpus/spectra_<same>/.
@@ -34,8 +36,17 @@ namespace spectra {
 // Every row: the import dialog's rows in dialog order first, then the others.
 std::span<const spectrum_format* const> spectrum_formats();
 
-// The row of a 1-based import dialog entry; null for any other index.
+// The row of a 1-based import dialog entry (the specified entries, then the appended
+// rows in table order); null for any other index.
 const spectrum_format* format_by_dialog_index(int index);
+// A row's 1-based import dialog entry; 0 when it is not in the dialog.
+int dialog_index_of(const spectrum_format& format);
+// The dialog's last entry, after every row: "All spectrum files", whose format the
+// dispatcher takes from the file (format_for_file).
+int all_files_dialog_index();
+inline const QString all_files_caption = QStringLiteral("All spectrum files");
+// Its pattern: the extensions of every readable row.
+QString all_files_pattern();
 // The row of a 1-based export dialog entry; null for any other index.
 const spectrum_format* format_by_export_index(int index);
 // By tracto-cli name (exact); null when none.
