@@ -7,6 +7,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev libfast-float-dev
   libxlsxwriter-dev liborcus-dev libixion-dev libfreexl-dev
   libemf2svg-dev libyaml-cpp-dev zlib1g-dev
+  pybind11-dev python3-dev python3-numpy python3-pytest python3-pandas
   fonts-liberation fontconfig
   desktop-file-utils appstream shared-mime-info libglib2.0-bin qt6-translations-l10n
 )

@@ -5,6 +5,7 @@
 #include "spectrum_files.h"
 
 #include "basics/units.h"
+#include "headless/recording_services.h"
 #include "platform/ui_services.h"
 #include "spectra/nv_y_field.h"
 #include "spectra/range_dialog_model.h"
@@ -80,17 +81,6 @@ const QString query_usage = QStringLiteral(
     "\n"
     "Exit status: 0 done, 1 failed (unreadable input, a text that is no such question or\n"
     "whose position cannot be read; the messages go to standard error), 2 usage error.\n");
-
-// Collects the messages shown while a question is answered, and shows them too.
-class recording_services : public ui::noninteractive_ui_services {
-public:
-    void message(const QString& text, const QString& caption) override
-    {
-        shown << text;
-        noninteractive_ui_services::message(text, caption);
-    }
-    QStringList shown;
-};
 
 // The options every optics command shares; false after a usage error.
 struct read_choice {
@@ -226,22 +216,10 @@ int run_combine(const QStringList& arguments)
             return exit_failed;
     const optics::complex_grid g =
         grid ? *grid : optics::complex_grid{field_1.number_of_points, field_1.spectral_unit, field_1.x_min, field_1.x_max};
-    for (int i = 0; i < 2; ++i)
-        if (grid_beyond(g, fields[i]->spectral_unit, fields[i]->x_min, fields[i]->x_max)) {
-            warn_beyond(self.name, a.positional[i]);
-            break;
-        }
-
     optics::nv_dielectric_function d(QStringLiteral("Optical constants"));
-    d.set_grid(g.points, g.unit, g.x_min, g.x_max);
-    for (int i = 0; i < d.number_of_points; ++i) {
-        const float w = d.wavenumber_at_index(i);
-        const float n = field_1.value_at_wavenumber(w);
-        const float k = field_2.value_at_wavenumber(w);
-        d.real_part[std::size_t(i)] = nk_mode ? float((double)n * n - (double)k * k) : n;
-        d.imaginary_part[std::size_t(i)] = nk_mode ? float(2.0 * n * k) : k;
-    }
-    d.compute_view_arrays();
+    const int beyond = headless::combine_spectra(field_1, field_2, g, nk_mode, d);
+    if (beyond >= 0)
+        warn_beyond(self.name, a.positional[beyond]);
     return write_dielectric(d, a.positional[2], to) ? exit_ok : exit_failed;
 }
 
@@ -265,7 +243,7 @@ int run_query(const QStringList& arguments)
     if (r.grid)
         resample_onto_grid(d, *r.grid, self.name, input);
 
-    recording_services services;
+    headless::recording_services services(true);
     ui::scoped_services scope(&services);
     double value = 0;
     if (!d.evaluate_property_text(text, value)) {

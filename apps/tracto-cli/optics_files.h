@@ -1,7 +1,8 @@
 #pragma once
-// What optics, combine and query share: the optical-constant formats by name, reading a
-// dielectric function, the --grid option and its resampling, and writing.
+// What optics, combine and query share: the optical-constant formats by name, the --grid
+// and --columns options, and reading and writing with the failures on standard error.
 
+#include "headless/optics_files.h"
 #include "optics/formats/complex_format_registry.h"
 #include "optics/nv_dielectric_function.h"
 
@@ -30,9 +31,9 @@ bool read_grid(const QString& text, optics::complex_grid& grid);
 bool import_dielectric(optics::nv_dielectric_function& d, const QString& file_name, const optics::complex_format& f,
                        const optics::complex_options& options);
 
-// The positions of the grid as wavenumbers; true when one lies beyond [a, b] (two
-// positions of the data, any order, in `unit`).
-bool grid_beyond(const optics::complex_grid& grid, std::uint8_t unit, float a, float b);
+using headless::float_text;
+using headless::grid_beyond;
+
 // Warns once on standard error that the grid reaches beyond the data of `file_name`.
 void warn_beyond(const QString& command, const QString& file_name);
 
@@ -44,11 +45,5 @@ void resample_onto_grid(optics::nv_dielectric_function& d, const optics::complex
 // Writes the object through the row (or the properties CSV); false, said on standard
 // error, when it could not.
 bool write_dielectric(optics::nv_dielectric_function& d, const QString& file_name, const optics::complex_format* f);
-
-// The properties CSV: the workbook export's header row and one row per point.
-QByteArray properties_csv(optics::nv_dielectric_function& d);
-
-// The shortest text that reads back as the same float.
-QString float_text(float value);
 
 }  // namespace cli

@@ -3,6 +3,7 @@
 #include "command.h"
 
 #include "basics/number_text.h"
+#include "headless/book_files.h"
 #include "workbook/formats/workbook_files.h"
 #include "workbook/sheet_book.h"
 #include "workbook/workbook_files_setup.h"
@@ -41,31 +42,16 @@ const QString split_usage = QStringLiteral(
 
 QString extension(const QString& file_name) { return QFileInfo(file_name).suffix().toLower(); }
 
-bool readable_extension(const QString& e)
-{
-    return e == QLatin1String("xlsx") || e == QLatin1String("ods") || e == QLatin1String("xls")
-           || e == QLatin1String("txt") || e == QLatin1String("bin");
-}
-
 // Reads the file into book, its first sheet active; says why on standard error when it
 // cannot.
 bool read_book(const QString& file_name, workbook::sheet_book& book)
 {
-    const QString e = extension(file_name);
-    if (e == QLatin1String("bin")) {
-        if (!book.load_binary_dump(file_name))
-            return false;
-    } else {
-        const workbook::read_result r = e == QLatin1String("txt") ? workbook::read_tabbed_text(file_name)
-                                                                  : workbook::read_spreadsheet(file_name);
-        if (!r.ok()) {
-            print_error(r.message + QLatin1Char('\n'));
-            return false;
-        }
-        book.from_book_data(*r.book);
-    }
-    book.set_active_sheet(0);
-    return true;
+    QString error;
+    if (headless::read_book(file_name, book, error))
+        return true;
+    if (!error.isEmpty())
+        print_error(error + QLatin1Char('\n'));
+    return false;
 }
 
 int run_workbook(const QStringList& arguments)
@@ -76,7 +62,7 @@ int run_workbook(const QStringList& arguments)
     if (!parsed)
         return exit_usage;
     const QString input = parsed->positional[0], output = parsed->positional[1];
-    if (!readable_extension(extension(input)))
+    if (!headless::readable_book_extension(input))
         return usage_error(self, QStringLiteral("INPUT must end in .xlsx, .ods, .xls, .txt or .bin"));
     const QString out = extension(output);
     if (out != QLatin1String("xlsx") && out != QLatin1String("txt") && out != QLatin1String("bin"))
@@ -127,7 +113,7 @@ int run_split(const QStringList& arguments)
     if (!read_cell(a.options.value(QStringLiteral("--cell")), row, column))
         return usage_error(self, QStringLiteral("--cell needs R,C within the sheet (from 1)"));
     const QString input = a.positional[0], folder = a.positional[1], base = a.positional[2];
-    if (!readable_extension(extension(input)))
+    if (!headless::readable_book_extension(input))
         return usage_error(self, QStringLiteral("BOOK must end in .xlsx, .ods, .xls, .txt or .bin"));
     if (!QFileInfo(folder).isDir()) {
         print_error(QStringLiteral("The folder \"%1\" does not exist.\n").arg(folder));

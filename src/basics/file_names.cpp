@@ -60,7 +60,8 @@ QString random_file_name(const QString& folder)
 
 std::mt19937& program_random()
 {
-    static std::mt19937 g{std::random_device{}()};
+    // One per thread: threads reading or writing at once (the Python module) share none.
+    thread_local std::mt19937 g{std::random_device{}()};
     return g;
 }
 

@@ -17,7 +17,7 @@ QString temp_file_name();
 // folder + separator + three random numbers + ".tmp"; nothing is created.
 QString random_file_name(const QString& folder);
 
-// The program's single pseudo-random generator.
+// The program's pseudo-random generator, one per thread.
 std::mt19937& program_random();
 
 }  // namespace basics

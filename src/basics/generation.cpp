@@ -5,8 +5,9 @@
 namespace basics {
 
 const float program_generation = 3.70001f;
-float current_generation = program_generation;
-float file_generation = program_generation;
+// Per thread: a load or save sets them for its own stream, and threads may load at once.
+thread_local float current_generation = 3.70001f;
+thread_local float file_generation = 3.70001f;
 
 int compare_generation(float g, decimal_constant c)
 {

@@ -23,9 +23,10 @@ inline bool generation_at_most(float g, decimal_constant c) { return compare_gen
 // The program's own generation, 3.70001 as a float.
 extern const float program_generation;
 // The generation saves write; equals program_generation except during an old-format export.
-extern float current_generation;
+// Both are the calling thread's.
+extern thread_local float current_generation;
 // The generation read from the head of the file being loaded.
-extern float file_generation;
+extern thread_local float file_generation;
 
 // Restores current_generation when it goes out of scope.
 class generation_override {

@@ -11,6 +11,7 @@ noninteractive_ui_services& fallback()
     return s;
 }
 ui_services* current = nullptr;
+thread_local ui_services* thread_current = nullptr;
 
 QString answer_name(answer a)
 {
@@ -101,7 +102,19 @@ std::optional<file_choice> choose_save_file(const file_dialog_spec& spec)
     return choice;
 }
 
-ui_services& services() { return current ? *current : fallback(); }
+ui_services& services()
+{
+    if (thread_current)
+        return *thread_current;
+    return current ? *current : fallback();
+}
+
+ui_services* install_for_thread(ui_services* s)
+{
+    ui_services* previous = thread_current;
+    thread_current = s;
+    return previous;
+}
 
 ui_services* install(ui_services* s)
 {

@@ -71,11 +71,17 @@ public:
     virtual void set_busy(bool) {}
 };
 
-// The program-wide instance. Never null: a non-interactive one serves until a program
-// installs its own.
+// The instance that serves the calling thread: the one a scoped_services of this thread
+// installed, else the program-wide one. Never null: a non-interactive one serves until a
+// program installs its own.
 ui_services& services();
-// Installs s (the caller keeps ownership) and returns the previous instance.
+// Installs s as the program-wide instance (the caller keeps ownership) and returns the
+// previous one.
 ui_services* install(ui_services* s);
+// Installs s for the calling thread only (null: the program-wide one serves it again) and
+// returns the thread's previous one. Lets several threads read files at once, each with its
+// own answers and messages (the Python module).
+ui_services* install_for_thread(ui_services* s);
 
 // Shorthands for the frequent calls.
 inline void show_message(const QString& text) { services().message(text); }
@@ -163,11 +169,12 @@ private:
     std::optional<step> take(step::kind_t k, const QString& what);
 };
 
-// Installs a service for the lifetime of a scope and restores the previous one.
+// Installs a service for the lifetime of a scope, for the thread that runs it, and
+// restores the previous one.
 class scoped_services {
 public:
-    explicit scoped_services(ui_services* s) : previous_(install(s)) {}
-    ~scoped_services() { install(previous_); }
+    explicit scoped_services(ui_services* s) : previous_(install_for_thread(s)) {}
+    ~scoped_services() { install_for_thread(previous_); }
     scoped_services(const scoped_services&) = delete;
     scoped_services& operator=(const scoped_services&) = delete;
 
