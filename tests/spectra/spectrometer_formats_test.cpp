@@ -66,7 +66,7 @@ pair_columns read_pair(const QByteArray& bytes, int x_field, int y_field, const 
     return p;
 }
 
-class InstrumentFormats : public ::testing::Test {
+class SpectrometerFormats : public ::testing::Test {
 protected:
     import_result read(const char* format, QByteArrayView bytes, int spectrum = 0, const QString& file = {})
     {
@@ -86,7 +86,7 @@ protected:
 
 // Every pair of a binary file against the instrument software's own export of the same
 // measurement ([pair] in PROVENANCE.md): x and value within the export's rounding.
-TEST_F(InstrumentFormats, EveryPairAgreesWithTheSoftwaresOwnExport)
+TEST_F(SpectrometerFormats, EveryPairAgreesWithTheSoftwaresOwnExport)
 {
     struct case_t {
         point_reader read;
@@ -134,7 +134,7 @@ TEST_F(InstrumentFormats, EveryPairAgreesWithTheSoftwaresOwnExport)
 
 // The files without a pair against the values the open readers' own tests assert
 // (spexread for SPE) or against their headers.
-TEST_F(InstrumentFormats, FixturesGiveTheirKnownValues)
+TEST_F(SpectrometerFormats, FixturesGiveTheirKnownValues)
 {
     struct case_t {
         point_reader read;
@@ -184,7 +184,7 @@ TEST_F(InstrumentFormats, FixturesGiveTheirKnownValues)
 // tracto-cli find it, then cut at ten lengths: the full spectrum or one clear message.
 // Text exports have no count of their lines, so a cut at a line end reads as a shorter
 // spectrum; a cut inside a line is reported.
-TEST_F(InstrumentFormats, FixturesImportWholeAndCutOnesGiveOneMessage)
+TEST_F(SpectrometerFormats, FixturesImportWholeAndCutOnesGiveOneMessage)
 {
     struct case_t {
         const char* file;
@@ -298,7 +298,7 @@ QByteArray spe_v2(const std::vector<float>& values, const std::vector<double>& c
 
 }  // namespace
 
-TEST_F(InstrumentFormats, SpeUnitsFramesAndCutFrames)
+TEST_F(SpectrometerFormats, SpeUnitsFramesAndCutFrames)
 {
     // Calibrated in nm; a Raman label gives 1/cm; no polynomial gives pixels without a unit.
     const QByteArray nm = spe_v2({1, 2, 3, 4}, {400.0, 0.5}, "Wavelength");
@@ -329,7 +329,7 @@ TEST_F(InstrumentFormats, SpeUnitsFramesAndCutFrames)
     EXPECT_TRUE(services.messages.value(0).contains(QLatin1String("cut short"))) << services.messages.value(0).toStdString();
 }
 
-TEST_F(InstrumentFormats, AvantesModesAndInconsistentRecords)
+TEST_F(SpectrometerFormats, AvantesModesAndInconsistentRecords)
 {
     // An AvaSoft 8.4 record of three pixels with a given mode byte.
     const auto avs84 = [](int mode, std::uint32_t length_change = 0) {
@@ -374,7 +374,7 @@ TEST_F(InstrumentFormats, AvantesModesAndInconsistentRecords)
     EXPECT_EQ(read("avantes", QByteArray("AVS99\x01", 6)), import_result::problem);
 }
 
-TEST_F(InstrumentFormats, TextExportsTakeTheirUnitsAndRefuseBrokenRows)
+TEST_F(SpectrometerFormats, TextExportsTakeTheirUnitsAndRefuseBrokenRows)
 {
     struct case_t {
         const char* format;
@@ -412,7 +412,7 @@ TEST_F(InstrumentFormats, TextExportsTakeTheirUnitsAndRefuseBrokenRows)
     EXPECT_EQ(s.values, (std::vector<float>{4, 5, 6}));
 }
 
-TEST_F(InstrumentFormats, ProcSpecFaultsAreNamed)
+TEST_F(SpectrometerFormats, ProcSpecFaultsAreNamed)
 {
     // Not a zip; a zip without the spectrum part.
     EXPECT_EQ(read("procspec", QByteArray("PK\x03\x04 nothing else")), import_result::problem);
@@ -421,7 +421,7 @@ TEST_F(InstrumentFormats, ProcSpecFaultsAreNamed)
 }
 
 // tracto-cli lists the formats, finds an SPE file by its content and picks a frame.
-TEST_F(InstrumentFormats, CliListsAndConvertsWithSpectrumNumber)
+TEST_F(SpectrometerFormats, CliListsAndConvertsWithSpectrumNumber)
 {
     const test_support::run_result list = test_support::run_program(QStringLiteral(TRACTO_CLI), {QStringLiteral("formats")});
     ASSERT_EQ(list.exit_code, 0);
