@@ -217,6 +217,9 @@ import_data read_jasco_jws(QByteArrayView bytes, const import_options&, import_q
 const spectrum_format& jasco_jws_format()
 {
     static const spectrum_format f{
+        .dialog_index = appended_dialog_entry,
+        .caption = "JASCO Spectra Manager file",
+        .pattern = "*.jws",
         .cli_name = "jasco-jws",
         .description = "JASCO Spectra Manager binary (.jws, flat and compound-file layouts)",
         .extensions = "jws",

@@ -167,6 +167,9 @@ import_data read_omnic(QByteArrayView bytes, const import_options& options, impo
 const spectrum_format& omnic_format()
 {
     static const spectrum_format f{
+        .dialog_index = appended_dialog_entry,
+        .caption = "Thermo OMNIC",
+        .pattern = "*.spa;*.spg",
         .cli_name = "omnic",
         .description = "Thermo OMNIC .spa spectrum or .spg group (--spectrum N)",
         .extensions = "spa spg",

@@ -147,6 +147,9 @@ import_data read_wdf(QByteArrayView bytes, const import_options& options, import
 const spectrum_format& renishaw_wdf_format()
 {
     static const spectrum_format f{
+        .dialog_index = appended_dialog_entry,
+        .caption = "Renishaw WiRE",
+        .pattern = "*.wdf",
         .cli_name = "wdf",
         .description = "Renishaw WiRE .wdf (maps and series: --spectrum N)",
         .extensions = "wdf",
