@@ -57,7 +57,7 @@ TEST_F(WorkbookCli, UsageErrorsAndFailures)
         {{"workbook", "t.csv", "o.xlsx"}, 2, "INPUT must end in"},
         {{"workbook", "t.txt", "o.ods"}, 2, "OUTPUT must end in"},
         {{"workbook", "missing.xlsx", "o.txt"}, 1, "missing.xlsx"},
-        {{"workbook", "broken.xlsx", "o.txt"}, 1, ""},
+        {{"workbook", "broken.xlsx", "o.txt"}, 1, "not a complete zip container"},
         {{"workbook-split", "t.txt", ".", "s"}, 2, "--cell R,C is needed"},
         {{"workbook-split", "t.txt", ".", "s", "--cell", "0,1"}, 2, "--cell needs"},
         {{"workbook-split", "t.txt", ".", "s", "--cell", "2,1", "--sheet", "Other"}, 1, "no sheet named"},

@@ -142,7 +142,8 @@ TEST(BadWorkbookFiles, AreRefusedWithAMessage)
          [] { return test_zip::xlsx_with_sheet_xml("<row r=\"1\"><c r=\"ZZZZZZZZ99999999999\"><v>1</v></c></row>"); },
          "beyond the sheet limits"},
         {"shared string index out of range", reader::xlsx,
-         [] { return test_zip::xlsx_with_sheet_xml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c></row>"); }, ""},
+         [] { return test_zip::xlsx_with_sheet_xml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c></row>"); },
+         "a cell refers to a text the file does not hold"},
         // Both would read with cells missing; they are refused instead.
         {"inline strings", reader::xlsx,
          [] { return test_zip::xlsx_with_sheet_xml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c></row>"); },
@@ -226,16 +227,17 @@ TEST(BadWorkbookFiles, AreRefusedWithAMessage)
                    "</office:spreadsheet></office:body></office:document-content>"}});
          },
          nullptr},
-        {"truncated xls", reader::xls, [&] { return xls.left(xls.size() / 2); }, ""},
+        {"truncated xls", reader::xls, [&] { return xls.left(xls.size() / 2); }, "damaged or truncated (error -8)"},
         {"xls signature before garbage", reader::any,
-         [] { return QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(4096, '\x5A'); }, ""},
+         [] { return QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(4096, '\x5A'); },
+         "damaged or truncated (error -11)"},
         {"xls with a damaged directory", reader::xls,
          [&] {
              QByteArray b = xls;
              for (int i = 0x30; i < 0x50; ++i) b[i] = char(0xEE);
              return b;
          },
-         ""},
+         "damaged or truncated (error -8)"},
         {"Excel 4 worksheet (a bare BIFF4 stream)", reader::xls,
          [] { return QByteArray("\x09\x04\x06\x00\x00\x00\x10\x00", 8) + QByteArray(64, '\0'); }, "Excel 2, 3 or 4"},
         {"tabbed text wider than 16,384 columns", reader::text, [] { return QByteArray(16384, '\t') + "x\r\n"; }, "16384 fields"},
