@@ -407,7 +407,7 @@ TEST(FormatRegistry, FileFormatByContentThenExtension)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QByteArray jcamp = "##TITLE=t\r\n##JCAMP-DX=4.24\r\n##XUNITS=1/CM\r\n##XYDATA=(X++(Y..Y))\r\n1 2 3\r\n##END=\r\n";
-    const QByteArray unknown("\x01\x02\x03 not a format anyone claims \x04", 36);
+    const QByteArray unknown("\x01\x02\x03 not a format anyone claims \x04");
     struct file_case {
         const char* name;
         QByteArray bytes;  // empty: the file does not exist
