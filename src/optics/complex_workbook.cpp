@@ -134,18 +134,12 @@ void nv_dielectric_function::export_all_to_workbook()
 
 import_result nv_dielectric_function::import_nk_from_workbook(objects::workbook_cells* workbook)
 {
-    const int points = number_of_points;
-    const float low = x_min, high = x_max;
-    const std::vector<float> real = real_part, imaginary = imaginary_part;
+    const field_state before(*this);
     const import_result r = import_from_workbook(workbook);
     // Only rows that were read are n and k; a refused table leaves the values alone, and
     // so do n and k whose eps is beyond a 4-byte float.
     if (r == import_result::ok && !convert_n_k_to_epsilon_if_finite()) {
-        number_of_points = points;
-        x_min = low;
-        x_max = high;
-        real_part = real;
-        imaginary_part = imaginary;
+        before.restore(*this);
         ui::show_message(n_k_input_error);
         update_plot();
         return import_result::problem;

@@ -19,36 +19,23 @@ namespace optics {
 const QString cannot_open_message = QStringLiteral("Cannot open the file ");
 const QString no_output_message = QStringLiteral("Warning: no output to file!");
 
-namespace {
+field_state::field_state(const nv_generic_complex_field& f)
+    : points(f.number_of_points), x_min(f.x_min), x_max(f.x_max), real(f.real_part), imaginary(f.imaginary_part),
+      comment(f.comment), object_name(f.object_name), unit(f.spectral_unit)
+{
+}
 
-// What an import may change, kept to put back when n and k cannot become a dielectric
-// function.
-struct field_state {
-    int points;
-    float x_min, x_max;
-    std::vector<float> real, imaginary;
-    QString comment, object_name;
-    std::uint8_t unit;
-
-    explicit field_state(const nv_generic_complex_field& f)
-        : points(f.number_of_points), x_min(f.x_min), x_max(f.x_max), real(f.real_part),
-          imaginary(f.imaginary_part), comment(f.comment), object_name(f.object_name), unit(f.spectral_unit)
-    {
-    }
-    void restore(nv_generic_complex_field& f) const
-    {
-        f.number_of_points = points;
-        f.x_min = x_min;
-        f.x_max = x_max;
-        f.real_part = real;
-        f.imaginary_part = imaginary;
-        f.comment = comment;
-        f.object_name = object_name;
-        f.spectral_unit = unit;
-    }
-};
-
-}  // namespace
+void field_state::restore(nv_generic_complex_field& f) const
+{
+    f.number_of_points = points;
+    f.x_min = x_min;
+    f.x_max = x_max;
+    f.real_part = real;
+    f.imaginary_part = imaginary;
+    f.comment = comment;
+    f.object_name = object_name;
+    f.spectral_unit = unit;
+}
 
 const QString n_k_input_error = QStringLiteral("Input error");
 

@@ -171,6 +171,19 @@ std::vector<double> grid_wavelengths_um(const complex_grid& grid);
 
 extern const QString cannot_open_message;        // followed by the file name
 extern const QString no_output_message;          // "Warning: no output to file!"
+// What an import may change, kept to put back when n and k cannot become a dielectric
+// function.
+struct field_state {
+    int points;
+    float x_min, x_max;
+    std::vector<float> real, imaginary;
+    QString comment, object_name;
+    std::uint8_t unit;
+
+    explicit field_state(const nv_generic_complex_field& f);
+    void restore(nv_generic_complex_field& f) const;
+};
+
 extern const QString n_k_input_error;            // "Input error": n and k beyond a dielectric function
 
 // Separator detection of the data table and customer format 1: the row's x, real and
