@@ -35,6 +35,17 @@ struct cell_data {
     std::optional<std::uint32_t> fill, text_colour;
 };
 
+// A formula as typed: "=" and something after it. An array formula reads "{=...}" like
+// the office programs show it; every cell of its block holds the same text.
+inline bool is_array_formula_text(const QString& t)
+{
+    return t.size() > 3 && t.startsWith(QLatin1String("{=")) && t.endsWith(QLatin1Char('}'));
+}
+inline bool is_formula_text(const QString& t)
+{
+    return (t.size() > 1 && t.startsWith(QLatin1Char('='))) || is_array_formula_text(t);
+}
+
 struct sheet_data {
     QString name;
     std::vector<cell_data> cells;  // any order; no two at the same place

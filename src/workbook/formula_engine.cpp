@@ -26,12 +26,13 @@ std::uint64_t key_of(int s, int row, int column)
 
 struct formula_cell {
     int sheet = 0, row = 1, column = 1;
-    QString source;  // with "="
+    QString source;  // with "=", or "{=...}" for an array formula
     node tree;
     value result;
     std::uint8_t state = dirty;
     bool alive = true;
     bool is_volatile = false;
+    bool array = false;
 };
 
 // Evaluating formulas nested deeper than this starts again from the innermost one, so
@@ -74,7 +75,8 @@ struct formula_engine {
         f.row = row;
         f.column = column;
         f.source = text;
-        if (!parse_formula(text.mid(1), s, names, f.tree)) {
+        f.array = is_array_formula_text(text);
+        if (!parse_formula(f.array ? text.mid(2).chopped(1) : text.mid(1), s, names, f.tree)) {
             f.tree = node{};
             f.tree.constant_value = value::of_error(error_code::value);  // not a formula the engine reads
         }
@@ -196,10 +198,15 @@ value evaluator::formula_result(int id)
     path.push_back(id);
     ++depth;
     const int s = current_sheet, r = current_row, c = current_column;
+    const bool outer_mode = array_mode;
     current_sheet = f.sheet;
     current_row = f.row;
     current_column = f.column;
+    array_mode = f.array;
     value v = deref(eval_arg(f.tree));
+    if (v.kind == value::array)
+        v = array_block_value(id, v);
+    array_mode = outer_mode;
     current_sheet = s;
     current_row = r;
     current_column = c;
@@ -212,6 +219,30 @@ value evaluator::formula_result(int id)
     return f.result;
 }
 
+value evaluator::array_block_value(int id, const value& v)
+{
+    const formula_cell& f = engine_.cells[std::size_t(id)];
+    // Every cell of an array formula's block holds the same text; the cell's place in the
+    // block picks its value, a single row or column serving every row or column.
+    const auto same = [&](int row, int column) {
+        const auto it = engine_.at.find(key_of(f.sheet, row, column));
+        if (it == engine_.at.end())
+            return false;
+        const formula_cell& o = engine_.cells[std::size_t(it->second)];
+        return o.alive && o.array && o.source == f.source;
+    };
+    int top = f.row, left = f.column;
+    while (top > 1 && same(top - 1, f.column))
+        --top;
+    while (left > 1 && same(f.row, left - 1))
+        --left;
+    const array_values& a = *v.items;
+    const int r = a.rows == 1 ? 0 : f.row - top, c = a.columns == 1 ? 0 : f.column - left;
+    if (r >= a.rows || c >= a.columns)
+        return value::of_error(error_code::na);
+    return a.get(r, c);
+}
+
 value evaluator::deref(const value& v)
 {
     if (v.kind != value::reference)
@@ -219,6 +250,19 @@ value evaluator::deref(const value& v)
     const area& a = v.ref;
     if (a.size() == 1)
         return cell_value(a.sheet, a.top, a.left);
+    if (array_mode) {
+        if (a.size() > max_array_values)
+            return value::of_error(error_code::num);
+        auto items = std::make_shared<array_values>();
+        items->rows = a.bottom - a.top + 1;
+        items->columns = a.right - a.left + 1;
+        items->at.resize(std::size_t(a.size()));
+        for_each_cell(a, [&](int row, int column, const value& x) {
+            items->at[std::size_t(row - a.top) * std::size_t(items->columns) + std::size_t(column - a.left)] = x;
+            return true;
+        });
+        return value::of_array(std::move(items));
+    }
     // An area where one value is wanted: its cell in the formula's row or column.
     if (a.left == a.right && current_row >= a.top && current_row <= a.bottom)
         return cell_value(a.sheet, current_row, a.left);
@@ -241,7 +285,8 @@ error_code to_number(const value& v, double& out)
         out = v.str.trimmed().toDouble(&ok);
         return ok && std::isfinite(out) ? error_code::none : error_code::value;
     }
-    case value::reference: break;
+    case value::reference:
+    case value::array: break;
     }
     return error_code::value;
 }
@@ -288,35 +333,23 @@ int compare_values(const value& a0, const value& b0)
     return a.num < b.num ? -1 : 1;
 }
 
-value evaluator::eval_arg(const node& n)
+namespace {
+
+value apply_unary(node::op_t op, const value& v)
 {
-    struct level {
-        int& d;
-        explicit level(int& x) : d(++x) {}
-        ~level() { --d; }
-    } const counted(node_depth);
-    switch (n.op) {
-    case node::constant: return n.constant_value;
-    case node::reference: return value::of_ref(n.ref);
-    case node::missing: return {};
-    case node::call: return function_at(n.function).body(*this, n.args);
-    case node::negate:
-    case node::percent: {
-        const value v = eval(n.args[0]);
-        double x = 0;
-        if (const error_code e = to_number(v, x); e != error_code::none)
-            return value::of_error(e);
-        return value::of(n.op == node::negate ? -x : x / 100);
-    }
-    case node::binary: break;
-    }
-    const value l = eval(n.args[0]);
-    const value r = eval(n.args[1]);
+    double x = 0;
+    if (const error_code e = to_number(v, x); e != error_code::none)
+        return value::of_error(e);
+    return value::of(op == node::negate ? -x : x / 100);
+}
+
+value apply_binary(binary_op op, const value& l, const value& r)
+{
     if (l.is_error())
         return l;
     if (r.is_error())
         return r;
-    switch (n.bop) {
+    switch (op) {
     case binary_op::concat: return value::of_text(to_text(l) + to_text(r));
     case binary_op::eq: return value::of_bool(compare_values(l, r) == 0);
     case binary_op::ne: return value::of_bool(compare_values(l, r) != 0);
@@ -332,7 +365,7 @@ value evaluator::eval_arg(const node& n)
     if (const error_code e = to_number(r, b); e != error_code::none)
         return value::of_error(e);
     double x = 0;
-    switch (n.bop) {
+    switch (op) {
     case binary_op::add: x = a + b; break;
     case binary_op::sub: x = a - b; break;
     case binary_op::mul: x = a * b; break;
@@ -351,6 +384,137 @@ value evaluator::eval_arg(const node& n)
     default: break;
     }
     return std::isfinite(x) ? value::of(x) : value::of_error(error_code::num);
+}
+
+// An argument's value at (r, c) of an array computation: a single row or column, or a
+// single value, serves every row or column; beyond an array's size it is #N/A.
+value item_at(const value& v, int r, int c)
+{
+    if (v.kind != value::array)
+        return v;
+    const array_values& a = *v.items;
+    const int rr = a.rows == 1 ? 0 : r, cc = a.columns == 1 ? 0 : c;
+    if (rr >= a.rows || cc >= a.columns)
+        return value::of_error(error_code::na);
+    return a.get(rr, cc);
+}
+
+// The shape of an array computation over these values; false when none is an array or
+// the result would be too large.
+bool array_shape(std::initializer_list<const value*> values, int& rows, int& columns, bool& too_large)
+{
+    rows = columns = 0;
+    too_large = false;
+    for (const value* v : values)
+        if (v->kind == value::array) {
+            rows = std::max(rows, v->items->rows);
+            columns = std::max(columns, v->items->columns);
+        }
+    if (rows == 0)
+        return false;
+    too_large = (long long)rows * columns > max_array_values;
+    return true;
+}
+
+template <class F>
+value build_array(int rows, int columns, F&& item)
+{
+    auto out = std::make_shared<array_values>();
+    out->rows = rows;
+    out->columns = columns;
+    out->at.reserve(std::size_t(rows) * std::size_t(columns));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            out->at.push_back(item(r, c));
+    return value::of_array(std::move(out));
+}
+
+}  // namespace
+
+value evaluator::lifted_call(const node& n)
+{
+    // Arguments are evaluated once: arrays (and areas, which are arrays here) go in value
+    // by value, single cells stay references for the functions that look at the cell.
+    std::vector<node> args = n.args;
+    std::vector<value> values(args.size());
+    int rows = 0, columns = 0;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i].op == node::missing)
+            continue;
+        value v = eval_arg(args[i]);
+        if (v.kind == value::reference && v.ref.size() > 1)
+            v = deref(v);
+        if (v.kind == value::reference)
+            continue;
+        if (v.kind == value::array) {
+            rows = std::max(rows, v.items->rows);
+            columns = std::max(columns, v.items->columns);
+        }
+        args[i] = node{};
+        args[i].constant_value = v;
+        values[i] = std::move(v);
+    }
+    const function_body body = function_at(n.function).body;
+    if (rows == 0)
+        return body(*this, args);
+    if ((long long)rows * columns > max_array_values)
+        return value::of_error(error_code::num);
+    return build_array(rows, columns, [&](int r, int c) {
+        for (std::size_t i = 0; i < args.size(); ++i)
+            if (values[i].kind == value::array)
+                args[i].constant_value = item_at(values[i], r, c);
+        value x = deref(body(*this, args));
+        return x.kind == value::array ? item_at(x, 0, 0) : x;
+    });
+}
+
+value evaluator::eval_arg(const node& n)
+{
+    struct level {
+        int& d;
+        explicit level(int& x) : d(++x) {}
+        ~level() { --d; }
+    } const counted(node_depth);
+    switch (n.op) {
+    case node::constant: return n.constant_value;
+    case node::reference: return value::of_ref(n.ref);
+    case node::missing: return {};
+    case node::call: {
+        if (array_mode && !takes_arrays(n.function))
+            return lifted_call(n);
+        // SUMPRODUCT computes with arrays in any formula, as the office programs do.
+        static const int sumproduct = find_function(QStringLiteral("SUMPRODUCT"));
+        if (array_mode || n.function != sumproduct)
+            return function_at(n.function).body(*this, n.args);
+        array_mode = true;
+        value v = function_at(n.function).body(*this, n.args);
+        array_mode = false;
+        return v;
+    }
+    case node::negate:
+    case node::percent: {
+        const value v = eval(n.args[0]);
+        if (v.kind == value::array) {
+            if ((long long)v.items->rows * v.items->columns > max_array_values)
+                return value::of_error(error_code::num);
+            return build_array(v.items->rows, v.items->columns,
+                               [&](int r, int c) { return apply_unary(n.op, v.items->get(r, c)); });
+        }
+        return apply_unary(n.op, v);
+    }
+    case node::binary: break;
+    }
+    const value l = eval(n.args[0]);
+    const value r = eval(n.args[1]);
+    int rows = 0, columns = 0;
+    bool too_large = false;
+    if (array_shape({&l, &r}, rows, columns, too_large)) {
+        if (too_large)
+            return value::of_error(error_code::num);
+        return build_array(rows, columns,
+                           [&](int i, int j) { return apply_binary(n.bop, item_at(l, i, j), item_at(r, i, j)); });
+    }
+    return apply_binary(n.bop, l, r);
 }
 
 // ---- The calculation ----

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace workbook::detail {
@@ -25,20 +26,39 @@ struct area {
     }
 };
 
+struct array_values;
+
 struct value {
-    enum kind_t : std::uint8_t { empty, number, boolean, text, error, reference } kind = empty;
+    enum kind_t : std::uint8_t { empty, number, boolean, text, error, reference, array } kind = empty;
     error_code code = error_code::none;
     double num = 0;
     QString str;
     area ref;
+    std::shared_ptr<const array_values> items;  // an array's values (array formulas only)
 
     static value of(double v) { value x; x.kind = number; x.num = v; return x; }
     static value of_bool(bool b) { value x; x.kind = boolean; x.num = b ? 1 : 0; return x; }
     static value of_text(QString t) { value x; x.kind = text; x.str = std::move(t); return x; }
     static value of_error(error_code e) { value x; x.kind = error; x.code = e; return x; }
     static value of_ref(const area& a) { value x; x.kind = reference; x.ref = a; return x; }
+    static value of_array(std::shared_ptr<const array_values> a)
+    {
+        value x;
+        x.kind = array;
+        x.items = std::move(a);
+        return x;
+    }
     bool is_error() const { return kind == error; }
 };
+
+// The values an array formula computes with: a range's cells or what operators made of them.
+struct array_values {
+    int rows = 0, columns = 0;
+    std::vector<value> at;  // row by row
+    const value& get(int r, int c) const { return at[std::size_t(r) * std::size_t(columns) + std::size_t(c)]; }
+};
+// The most values one array may hold; a larger one is #NUM!.
+inline constexpr long long max_array_values = 1 << 22;
 
 enum class binary_op : std::uint8_t { add, sub, mul, div, pow, concat, eq, ne, lt, gt, le, ge };
 
@@ -59,6 +79,9 @@ struct function_info {
     function_body body;
     bool is_volatile = false;
 };
+// Whether a function takes whole ranges and arrays (SUM, INDEX, ...) rather than being
+// applied to each value of an array in an array formula.
+bool takes_arrays(int index);
 // The function of that name (upper case, without "_xlfn."), or -1.
 int find_function(const QString& upper_name);
 const function_info& function_at(int index);
@@ -89,8 +112,13 @@ public:
     // when visit returns false.
     template <class F>
     void for_each_cell(const area& a, F&& visit);
+    // The same for a reference or an array (positions from 1 within the array).
+    template <class F>
+    void for_each_item(const value& v, F&& visit);
 
     int current_sheet = 0, current_row = 1, current_column = 1;
+    // Evaluating an array formula: areas and operators give arrays.
+    bool array_mode = false;
     int depth = 0;       // formulas being evaluated inside one another
     int node_depth = 0;  // tree levels being evaluated, over all of them
     std::vector<int> path;  // formulas being evaluated, outermost first
@@ -99,6 +127,11 @@ public:
     const std::vector<std::unique_ptr<sheet>>& sheets() const { return sheets_; }
 
 private:
+    // An array formula's array result as the cell `id` of its block shows it.
+    value array_block_value(int id, const value& v);
+    // A function applied to each value of the arrays among its arguments.
+    value lifted_call(const node& n);
+
     const std::vector<std::unique_ptr<sheet>>& sheets_;
     formula_engine& engine_;
 };
@@ -127,6 +160,21 @@ void evaluator::for_each_cell(const area& a, F&& visit)
                 return;
         }
     }
+}
+
+template <class F>
+void evaluator::for_each_item(const value& v, F&& visit)
+{
+    if (v.kind == value::reference) {
+        for_each_cell(v.ref, std::forward<F>(visit));
+        return;
+    }
+    if (v.kind != value::array || !v.items)
+        return;
+    for (int r = 0; r < v.items->rows; ++r)
+        for (int c = 0; c < v.items->columns; ++c)
+            if (const value& x = v.items->get(r, c); x.kind != value::empty && !visit(r + 1, c + 1, x))
+                return;
 }
 
 // Text of a number as formulas turn it into text: up to 15 significant digits.

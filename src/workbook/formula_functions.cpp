@@ -53,9 +53,9 @@ error_code each_number(evaluator& ev, const args_t& args, F&& f)
         if (n.op == node::missing)
             continue;
         const value v = ev.eval_arg(n);
-        if (v.kind == value::reference) {
+        if (v.kind == value::reference || v.kind == value::array) {
             error_code e = error_code::none;
-            ev.for_each_cell(v.ref, [&](int, int, const value& c) {
+            ev.for_each_item(v, [&](int, int, const value& c) {
                 if (c.kind == value::number)
                     f(c.num);
                 else if (c.kind == value::error) {
@@ -192,6 +192,22 @@ grid grid_of(evaluator& ev, const node& n)
             }
             return true;
         });
+        return g;
+    }
+    if (v.kind == value::array && v.items) {
+        g.rows = v.items->rows;
+        g.columns = v.items->columns;
+        g.v.assign(v.items->at.size(), 0);
+        g.ok.assign(v.items->at.size(), 0);
+        for (std::size_t i = 0; i < v.items->at.size(); ++i) {
+            const value& x = v.items->at[i];
+            if (x.kind == value::number) {
+                g.v[i] = x.num;
+                g.ok[i] = 1;
+            } else if (x.kind == value::error && g.e == error_code::none) {
+                g.e = x.code;
+            }
+        }
         return g;
     }
     g.v.assign(1, 0);
@@ -858,8 +874,8 @@ FN(fn_count)
         if (arg.op == node::missing)
             continue;
         const value v = ev.eval_arg(arg);
-        if (v.kind == value::reference) {
-            ev.for_each_cell(v.ref, [&](int, int, const value& c) {
+        if (v.kind == value::reference || v.kind == value::array) {
+            ev.for_each_item(v, [&](int, int, const value& c) {
                 n += c.kind == value::number;
                 return true;
             });
@@ -878,8 +894,8 @@ FN(fn_counta)
         if (arg.op == node::missing)
             continue;
         const value v = ev.eval_arg(arg);
-        if (v.kind == value::reference)
-            ev.for_each_cell(v.ref, [&](int, int, const value&) {
+        if (v.kind == value::reference || v.kind == value::array)
+            ev.for_each_item(v, [&](int, int, const value&) {
                 ++n;
                 return true;
             });
@@ -1030,9 +1046,9 @@ value and_or(evaluator& ev, const args_t& a, bool is_and)
         if (n.op == node::missing)
             continue;
         const value v = ev.eval_arg(n);
-        if (v.kind == value::reference) {
+        if (v.kind == value::reference || v.kind == value::array) {
             error_code e = error_code::none;
-            ev.for_each_cell(v.ref, [&](int, int, const value& c) {
+            ev.for_each_item(v, [&](int, int, const value& c) {
                 if (c.kind == value::number || c.kind == value::boolean) {
                     const bool t = c.num != 0;
                     result = is_and ? result && t : result || t;
@@ -1253,6 +1269,14 @@ FN(fn_concat)
                 return err(e);
             continue;
         }
+        if (v.kind == value::array && v.items) {
+            for (const value& c : v.items->at) {
+                if (c.is_error())
+                    return c;
+                r += to_text(c);
+            }
+            continue;
+        }
         if (v.is_error())
             return v;
         r += to_text(v);
@@ -1438,5 +1462,24 @@ int find_function(const QString& upper_name)
 }
 
 const function_info& function_at(int index) { return functions[index]; }
+
+bool takes_arrays(int index)
+{
+    // Functions whose arguments are ranges: an array formula hands them whole arrays.
+    static const std::vector<bool> table = [] {
+        static const char* const names[] = {
+            "AND", "AVERAGE", "AVERAGEIF", "COLUMN", "COLUMNS", "CONCAT", "CORREL", "COUNT", "COUNTA",
+            "COUNTBLANK", "COUNTIF", "FORECAST", "FORECAST.LINEAR", "GCD", "HLOOKUP", "INDEX", "INTERCEPT",
+            "LARGE", "LCM", "LINEST", "MATCH", "MAX", "MEDIAN", "MIN", "OR", "PRODUCT", "ROW", "ROWS", "RSQ",
+            "SLOPE", "SMALL", "STDEV", "STDEV.P", "STDEV.S", "STDEVP", "SUM", "SUMIF", "SUMPRODUCT", "SUMSQ",
+            "VAR", "VAR.P", "VAR.S", "VARP", "VLOOKUP"};
+        std::vector<bool> t(std::size(functions), false);
+        for (const char* n : names)
+            if (const int i = find_function(QString::fromLatin1(n)); i >= 0)
+                t[std::size_t(i)] = true;
+        return t;
+    }();
+    return index >= 0 && std::size_t(index) < table.size() && table[std::size_t(index)];
+}
 
 }  // namespace workbook::detail

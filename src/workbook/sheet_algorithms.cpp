@@ -156,7 +156,7 @@ void sheet_book::paste_block(const cell_block& b, int row, int column)
             continue;
         if (cc.number) {
             set_number(active_, r, c, *cc.number);
-        } else if (cc.text.startsWith(QLatin1Char('='))) {
+        } else if (is_formula_text(cc.text)) {
             set_text(active_, r, c,
                      move_formula(cc.text, b.source.top + cc.row_offset,
                                           b.source.left + cc.column_offset, r, c));
@@ -385,7 +385,7 @@ void sheet_book::from_book_data(const book_data& book)
         for (const cell_data& cd : book.sheets[s].cells) {
             if (cd.row < 1 || cd.row > max_rows || cd.column < 1 || cd.column > max_columns)
                 continue;
-            if (cd.text.startsWith(QLatin1Char('=')) && cd.text.size() > 1)
+            if (is_formula_text(cd.text))
                 set_text(int(s), cd.row, cd.column, cd.text);
             else if (cd.value && std::isfinite(*cd.value))
                 set_number(int(s), cd.row, cd.column, *cd.value);

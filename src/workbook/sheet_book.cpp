@@ -437,7 +437,7 @@ void sheet_book::set_text(int s, int row, int column, const QString& text)
         return;
     }
     cell c = styled(s, row, column);
-    if (text.startsWith(QLatin1Char('=')) && text.size() > 1) {
+    if (is_formula_text(text)) {
         c.kind = cell_kind::formula;
         put(s, row, column, c, &text);
         return;

@@ -181,7 +181,7 @@ void sheet_book::load_checked_stream(basics::byte_reader& r)
                 break;
             case 3: {
                 const QString f = read_text(r);
-                if (f.size() < 2 || !f.startsWith(QLatin1Char('=')))
+                if (!is_formula_text(f))
                     throw bad_stream("damaged formula");
                 set_text(s_index, int(cr), cc, f);
                 break;

@@ -17,6 +17,8 @@
 
 #include <limits>
 
+#include <sys/stat.h>
+
 using namespace graphics;
 
 namespace {
@@ -115,6 +117,12 @@ TEST_F(Devices, PainterStateOfTheCallerDoesNotLeakIn)
 TEST_F(Devices, FilesInEveryFormat)
 {
     QTemporaryDir dir;
+    // New files get 0666 less the umask, as other programs' files do.
+    const mode_t old_mask = ::umask(027);
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
     const QString png = dir.filePath(QStringLiteral("g.png"));
     ASSERT_TRUE(save_png(png, QSize(594, 420), draw_page_frame));
     const QImage read(png);
@@ -148,6 +156,9 @@ TEST_F(Devices, FilesInEveryFormat)
     const QString emf = dir.filePath(QStringLiteral("g.emf"));
     ASSERT_TRUE(save_emf(emf, QSize(10000, 6000), draw_page_frame));
     EXPECT_GT(QFileInfo(emf).size(), 200);
+    for (const QString& path : {png, svg, pdf, emf})
+        EXPECT_EQ(mode(path), 0640) << path.toStdString();
+    ::umask(old_mask);
 
     // A folder that is not there: a failure, not a crash.
     const QString nowhere = dir.filePath(QStringLiteral("missing/g"));

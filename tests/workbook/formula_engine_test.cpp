@@ -192,6 +192,13 @@ TEST(formula_engine, files_carry_every_formulas_result)
     EXPECT_EQ(cell(3, 2).result_text, "n=3");
     EXPECT_EQ(cell(4, 2).result_text, "#DIV/0!");
     EXPECT_EQ(cell(5, 2).result_text, "TRUE");
+    // Tabbed text holds what the formulas calculated, texts and errors included.
+    QTemporaryDir dir;
+    const QString txt = dir.filePath("r.txt");
+    ASSERT_TRUE(workbook::write_tabbed_text(txt, d).ok);
+    QFile f(txt);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("3\t6\r\n\t1.7320508075688772\r\n\tn=3\r\n\t#DIV/0!\r\n\tTRUE\r\n"));
 }
 
 TEST(formula_engine, malformed_and_deeply_nested_formulas_give_errors_not_crashes)
@@ -232,4 +239,65 @@ TEST(formula_engine, malformed_and_deeply_nested_formulas_give_errors_not_crashe
         b.set_text(0, 1, 2, f);
         (void)b.display_text(0, 1, 2);
     }
+}
+
+TEST(formula_engine, array_formulas_compute_with_whole_ranges)
+{
+    // Results as LibreOffice calculates them (where Excel differs, Excel's: arrays of
+    // different sizes give #N/A beyond the smaller one).
+    sheet_book b;
+    b.set_decimal_point(".");
+    for (int r = 1; r <= 5; ++r) {
+        b.set_number(0, r, 1, r);
+        b.set_number(0, r, 2, 10 * r);
+    }
+    b.set_text(0, 1, 3, "ab");
+    b.set_text(0, 2, 3, "cde");
+    b.set_text(0, 3, 3, "f");
+    struct row {
+        const char* formula;
+        const char* shown;
+    } const rows[] = {
+        {"{=SUM(A1:A5*B1:B5)}", "550"},
+        {"{=MAX(IF(A1:A5>2,B1:B5))}", "50"},
+        {"{=MIN(IF(A1:A5>2,B1:B5))}", "30"},
+        {"{=SUM(IF(A1:A5>2,1,0))}", "3"},
+        {"{=COUNT(IF(A1:A5>3,A1:A5))}", "2"},
+        {"{=SUM(SQRT(A1:A5))}", "8.38233234744176"},
+        {"{=AVERAGE(ABS(-A1:A5))}", "3"},
+        {"{=SUM(1/(A1:A5-3))}", "#DIV/0!"},
+        {"{=SUM(IFERROR(1/(A1:A5-3),0))}", "0"},
+        {"{=CONCAT(A1:A3&\"-\")}", "1-2-3-"},
+        {"{=SUM(LEN(C1:C3))}", "6"},
+        {"{=SUM((A1:A5>2)*B1:B5)}", "120"},
+        {"{=PRODUCT(A1:A3+1)}", "24"},
+        {"{=AND(A1:A5>0)}", "TRUE"},
+        {"{=SUM(ROUND(A1:A5/3,1))}", "5"},
+        {"{=SUM(A1:A5*B1:B2)}", "#N/A"},
+        {"{=A1:A5*2}", "2"},  // one cell shows the array's first value
+        // SUMPRODUCT computes with arrays without braces; other formulas take the cell
+        // of the range in their own row.
+        {"=SUMPRODUCT((A1:A5>2)*B1:B5)", "120"},
+        {"=SUM(A1:A5*B1:B5)", "10"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.formula);
+        b.set_text(0, 1, 5, r.formula);
+        EXPECT_EQ(b.display_text(0, 1, 5), r.shown);
+        EXPECT_EQ(b.typed_text(0, 1, 5), r.formula);
+    }
+    // A block: each cell shows its place of the array; a single column serves every
+    // column; places beyond the array show #N/A. An edit reaches every cell.
+    for (int r = 1; r <= 6; ++r)
+        b.set_text(0, r, 7, "{=A1:A5*2}");
+    b.set_text(0, 1, 8, "{=A1:A5*2}");
+    b.set_text(0, 1, 9, "{=A1:A5*2}");
+    for (int r = 1; r <= 5; ++r)
+        EXPECT_EQ(b.display_text(0, r, 7), QString::number(2 * r));
+    EXPECT_EQ(b.display_text(0, 6, 7), "#N/A");
+    EXPECT_EQ(b.display_text(0, 1, 8), "2");
+    EXPECT_EQ(b.display_text(0, 1, 9), "2");
+    b.set_number(0, 4, 1, 7);
+    EXPECT_EQ(b.display_text(0, 4, 7), "14");
+
 }

@@ -89,8 +89,12 @@ QByteArray tabbed_text_bytes(const sheet_data& sheet)
         // Of two cells at one place the later one holds.
         if (i + 1 < cells.size() && cells[i + 1]->row == c->row && cells[i + 1]->column == c->column) continue;
         // A formula is written as its calculated value: the file cannot calculate.
-        const bool formula = c->text.size() > 1 && c->text.startsWith(u'=');
-        const QString text = formula && c->value ? detail::number_text(*c->value) : c->text;
+        const bool formula = is_formula_text(c->text);
+        // A text result goes as that text; a formula never calculated keeps its own text.
+        const QString text = !formula                   ? c->text
+                             : c->value                 ? detail::number_text(*c->value)
+                             : !c->result_text.isEmpty() ? c->result_text
+                                                         : c->text;
         if (text.isEmpty()) continue;
         for (; row < c->row; ++row, tabs = 0) out += "\r\n";
         for (; tabs < c->column - 1; ++tabs) out += '\t';

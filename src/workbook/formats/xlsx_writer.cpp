@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace workbook {
 
@@ -127,7 +128,28 @@ write_result write_xlsx(const QString& path, const book_data& book)
             lxw_worksheet* ws = workbook_add_worksheet(c.book, utf8_name.constData());
             if (!ws) return QStringLiteral("the sheet \"%1\" cannot be added.").arg(name);
             if (int(s) == book.active_sheet) worksheet_activate(ws);
+            // Array formulas: every cell of a block holds the same "{=...}"; the block's first
+            // cell carries the formula, the others their values (after it, so that they
+            // replace the writer's placeholders).
+            std::map<std::pair<int, int>, const QString*> arrays;
+            for (const cell_data& cell : sheet.cells)
+                if (is_array_formula_text(cell.text)) arrays[{cell.row, cell.column}] = &cell.text;
+            const auto same_array = [&](int row, int column, const QString& text) {
+                const auto it = arrays.find({row, column});
+                return it != arrays.end() && *it->second == text;
+            };
+            std::vector<const cell_data*> order;
+            order.reserve(sheet.cells.size());
+            std::vector<const cell_data*> array_members;
             for (const cell_data& cell : sheet.cells) {
+                const bool member = is_array_formula_text(cell.text) &&
+                                    (same_array(cell.row - 1, cell.column, cell.text) ||
+                                     same_array(cell.row, cell.column - 1, cell.text));
+                (member ? array_members : order).push_back(&cell);
+            }
+            order.insert(order.end(), array_members.begin(), array_members.end());
+            for (const cell_data* cp : order) {
+                const cell_data& cell = *cp;
                 if (cell.row < 1 || cell.row > max_rows || cell.column < 1 || cell.column > max_columns)
                     return QStringLiteral("a cell of sheet \"%1\" lies at row %2, column %3, beyond the sheet limits.")
                         .arg(sheet.name).arg(cell.row).arg(cell.column);
@@ -135,7 +157,22 @@ write_result write_xlsx(const QString& path, const book_data& book)
                 const lxw_col_t col = lxw_col_t(cell.column - 1);
                 lxw_error err = LXW_NO_ERROR;
                 lxw_format* f = look(cell);
-                if (cell.text.size() > 1 && cell.text.startsWith(u'=')) {
+                if (is_array_formula_text(cell.text) &&
+                    (same_array(cell.row - 1, cell.column, cell.text) || same_array(cell.row, cell.column - 1, cell.text))) {
+                    if (cell.value) {
+                        err = worksheet_write_number(ws, r, col, *cell.value, f);
+                    } else {
+                        const QByteArray t = cell.result_text.toUtf8();
+                        err = worksheet_write_string(ws, r, col, t.constData(), f);
+                    }
+                } else if (is_array_formula_text(cell.text)) {
+                    int right = cell.column, bottom = cell.row;
+                    while (right < max_columns && same_array(cell.row, right + 1, cell.text)) ++right;
+                    while (bottom < max_rows && same_array(bottom + 1, cell.column, cell.text)) ++bottom;
+                    const QByteArray formula = cell.text.toUtf8();
+                    err = worksheet_write_array_formula_num(ws, r, col, lxw_row_t(bottom - 1), lxw_col_t(right - 1),
+                                                            formula.constData(), f, cell.value.value_or(0));
+                } else if (cell.text.size() > 1 && cell.text.startsWith(u'=')) {
                     // The calculated result goes along as the formula's cached value.
                     const QByteArray formula = cell.text.toUtf8();
                     const QByteArray result = cell.result_text.toUtf8();
