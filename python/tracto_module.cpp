@@ -337,6 +337,54 @@ spectrum read_data(const py::bytes& data, const py::object& format, int spectrum
     return make_spectrum(std::move(r));
 }
 
+// A spectrum made from x/y arrays as an xy table is read: sorted by x and put onto a grid
+// refined to the smallest step.
+spectrum spectrum_from_arrays(const py::object& x, const py::object& y, const py::object& unit,
+                              const std::string& name, const std::string& comment)
+{
+    const std::vector<float> xs = float_vector(x, "x"), ys = float_vector(y, "y");
+    if (xs.size() != ys.size())
+        throw py::value_error("x and y must have the same length (" + std::to_string(xs.size()) + " and " +
+                              std::to_string(ys.size()) + ")");
+    if (xs.size() < 3)
+        throw py::value_error("a spectrum needs at least 3 points");
+    for (std::size_t i = 0; i < xs.size(); ++i)
+        if (!std::isfinite(xs[i]) || !std::isfinite(ys[i]))
+            throw py::value_error("point " + std::to_string(i) +
+                                  " is not finite as a 4-byte float (the program's values are)");
+    std::optional<std::uint8_t> code;
+    if (!unit.is_none()) {
+        code = headless::unit_from_option(to_qstring(py::str(unit).cast<std::string>()));
+        if (!code)
+            throw py::value_error("unknown unit \"" + py::str(unit).cast<std::string>() +
+                                  "\"; one of \"1/cm\", \"nm\", \"eV\", \"micron\", \"THz\"");
+    }
+    read_outcome r;
+    {
+        py::gil_scoped_release release;
+        spectra::xy_pairs pairs;
+        pairs.x.reserve(xs.size());
+        pairs.y.reserve(xs.size());
+        for (std::size_t i = 0; i < xs.size(); ++i)
+            pairs.add(xs[i], ys[i]);
+        spectra::import_data data;
+        spectra::take_refined(data, pairs, true);
+        if (code)
+            data.unit = *code;
+        if (!comment.empty())
+            data.comment = to_qstring(comment);
+        r.field = std::make_shared<spectra::nv_y_field>(to_qstring(name));
+        r.format = QStringLiteral("arrays");
+        headless::recording_services services;
+        ui::scoped_services scope(&services);
+        const spectra::import_result result = spectra::apply_import(*r.field, data);
+        r.messages = services.shown;
+        if (result != spectra::import_result::ok)
+            throw tracto_failure{true, QStringLiteral("The arrays do not make a spectrum."), r.messages};
+    }
+    return make_spectrum(std::move(r));
+}
+
 void write_spectrum(spectrum& s, const py::object& path, const py::object& format)
 {
     const QString file = path_argument(path);
@@ -832,6 +880,12 @@ PYBIND11_MODULE(tracto, m)
                       "holds them sample_name, chemist_name, sample_form, formula.")
         .def_readonly("messages", &spectrum::messages, "What the window would have shown while reading.")
         .def_readonly("name", &spectrum::name, "The object's name (the file's name without its suffix).")
+        .def(py::init(&spectrum_from_arrays), py::arg("x"), py::arg("y"), py::kw_only(),
+             py::arg("unit") = py::none(), py::arg("name") = "spectrum", py::arg("comment") = "",
+             "A spectrum from x and y arrays, made as an xy table is read: sorted by x and put onto an "
+             "equidistant grid refined to the smallest step (values as 4-byte floats). unit: \"1/cm\", "
+             "\"nm\", \"eV\", \"micron\", \"THz\" or None. Raises ValueError for arrays that make no "
+             "spectrum.")
         .def("__len__", [](const spectrum& s) { return s.x.size(); })
         .def("__repr__",
              [](const spectrum& s) {

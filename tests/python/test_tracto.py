@@ -328,3 +328,21 @@ def test_workbook_read_as_cli(tmp_path, name):
     pandas = pytest.importorskip("pandas")
     frames = tracto.workbook.to_pandas(sheets)
     assert all(isinstance(f, pandas.DataFrame) for f in frames.values())
+
+
+def test_spectrum_from_arrays(tmp_path):
+    # Unordered pairs come out sorted on an equidistant grid, as an xy table reads.
+    x = np.array([3.0, 1.0, 2.0, 5.0, 4.0])
+    s = tracto.Spectrum(x, x * 10, unit="nm", name="made", comment="from numpy")
+    assert s.unit == "nm" and s.name == "made" and s.comment == "from numpy"
+    assert np.array_equal(s.x, [1, 2, 3, 4, 5]) and np.array_equal(s.y, [10, 20, 30, 40, 50])
+    s.write(tmp_path / "made.spc")
+    back = tracto.read(tmp_path / "made.spc")
+    assert back.unit == "nm" and np.array_equal(back.y, s.y)
+    # A finer step somewhere refines the whole grid.
+    assert len(tracto.Spectrum([0, 1, 1.5, 2], [0, 1, 1.5, 2])) == 5
+    for args, kwargs in [(([1, 2], [1, 2]), {}), (([1, 2, 3], [1, 2]), {}),
+                         (([1, 2, np.nan], [1, 2, 3]), {}), (([1, 2, 3], [1, 2, 1e39]), {}),
+                         (([1, 2, 3], [1, 2, 3]), {"unit": "furlong"}), (([[1, 2, 3]], [1, 2, 3]), {})]:
+        with pytest.raises(ValueError):
+            tracto.Spectrum(*args, **kwargs)
