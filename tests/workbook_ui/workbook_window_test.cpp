@@ -286,6 +286,29 @@ private slots:
         book().set_active_cell(30, 1);
         objects::workbook()->paste_to_cell(QStringLiteral("Sheet1"));
         QCOMPARE(shown(31, 1), QStringLiteral("4"));
+
+        // Our HTML carries each number itself, as LibreOffice's does (sdval) and Excel's (x:num).
+        book().set_selection({1, 1, 2, 2});
+        window->toclipboard1->trigger();
+        const QString ours = QGuiApplication::clipboard()->mimeData()->html();
+        QVERIFY(ours.contains(QStringLiteral("sdval=\"1.5\"")));
+        QVERIFY(ours.contains(QStringLiteral("x:num=\"3\"")));
+        // LibreOffice's copy of cells formatted to two decimals: the plain text holds what
+        // the format shows, the HTML the numbers; the paste takes the numbers, with the
+        // user's decimal separator, and texts as they are.
+        auto* suite = new QMimeData;
+        suite->setText(QStringLiteral("0.12\ttext\r\n-2.50\r\n"));
+        suite->setHtml(QStringLiteral(
+            "<table><tr><td height=\"20\" align=\"right\" sdval=\"0.1234567890123\" sdnum=\"1033;0;0.00\">0.12</td>"
+            "<td align=\"left\">text</td></tr><tr><td sdval=\"-2.5\" sdnum=\"1033;0;0.00\">-2.50</td></tr></table>"));
+        QGuiApplication::clipboard()->setMimeData(suite);
+        book().set_decimal_point(QStringLiteral(","));
+        book().set_active_cell(40, 1);
+        window->Paster1->trigger();
+        QCOMPARE(book().numeric_value(0, 40, 1), std::optional<double>(0.1234567890123));
+        QCOMPARE(shown(40, 2), QStringLiteral("text"));
+        QCOMPARE(book().numeric_value(0, 41, 1), std::optional<double>(-2.5));
+        book().set_decimal_point(QStringLiteral("."));
     }
 
     void copy_paste_and_delete_keys_run_the_windows_commands()

@@ -7,6 +7,9 @@
 #include <QRegularExpression>
 #include <QTextDocumentFragment>
 
+#include <charconv>
+#include <cmath>
+
 namespace workbook {
 
 namespace {
@@ -21,6 +24,31 @@ QString html_colour(basics::colour_value c)
         .arg((c >> 16) & 0xFF, 2, 16, QLatin1Char('0'));
 }
 
+// The shortest text that reads back as the same double, with "." as the office suites'
+// HTML writes it.
+QString exact_number(double v)
+{
+    char buf[40];
+    const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    return QString::fromLatin1(buf, int(end - buf));
+}
+
+// A value attribute of a cell's opening tag: LibreOffice's sdval, Excel's x:num.
+std::optional<double> value_attribute(const QString& tag)
+{
+    static const QRegularExpression re(QStringLiteral("\\s(?:sdval|x:num)\\s*=\\s*\"?([-+0-9.eE]+)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(tag);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QByteArray t = m.captured(1).toLatin1();
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(t.constData(), t.constData() + t.size(), v);
+    if (ec != std::errc() || ptr != t.constData() + t.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
 }  // namespace
 
 QString html_table(const sheet_book& book, const cell_range& r)
@@ -31,9 +59,16 @@ QString html_table(const sheet_book& book, const cell_range& r)
         out += QLatin1String("<tr>");
         for (int c = r.left; c <= r.right; ++c) {
             const int b = book.brush(s, row, c);
-            out += b >= 0 && b < palette_size
-                       ? QStringLiteral("<td bgcolor=\"%1\">").arg(html_colour(book.palette_colour(b)))
-                       : QStringLiteral("<td>");
+            QString attributes;
+            if (b >= 0 && b < palette_size)
+                attributes += QStringLiteral(" bgcolor=\"%1\"").arg(html_colour(book.palette_colour(b)));
+            // The number itself beside its shown text, so that an office suite pastes it
+            // exactly (LibreOffice reads sdval, Excel x:num).
+            if (const auto v = book.numeric_value(s, row, c); v && std::isfinite(*v)) {
+                const QString n = exact_number(*v);
+                attributes += QStringLiteral(" sdval=\"%1\" sdnum=\"1033;\" x:num=\"%1\"").arg(n);
+            }
+            out += QStringLiteral("<td%1>").arg(attributes);
             out += book.display_text(s, row, c).toHtmlEscaped();
             out += QLatin1String("</td>");
         }
@@ -90,8 +125,10 @@ std::optional<cell_block> block_from_bytes(const QByteArray& bytes)
     return b;
 }
 
-QString text_from_html_table(const QString& html)
+QString text_from_html_table(const QString& html, const QString& decimal_point, bool* exact)
 {
+    if (exact)
+        *exact = false;
     // Rows and cells of the first table, by their tags; the cell texts through Qt's HTML
     // reader so that entities and inner markup come out as text.
     const qsizetype start = html.indexOf(QLatin1String("<table"), 0, Qt::CaseInsensitive);
@@ -104,7 +141,7 @@ QString text_from_html_table(const QString& html)
     static const QRegularExpression row_re(QStringLiteral("<tr[^>]*>(.*?)(?=<tr[\\s>]|$)"),
                                            QRegularExpression::CaseInsensitiveOption |
                                                QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression cell_re(QStringLiteral("<t[dh][^>]*>(.*?)(?=<t[dh][\\s>]|</tr|$)"),
+    static const QRegularExpression cell_re(QStringLiteral("(<t[dh][^>]*>)(.*?)(?=<t[dh][\\s>]|</tr|$)"),
                                             QRegularExpression::CaseInsensitiveOption |
                                                 QRegularExpression::DotMatchesEverythingOption);
     QString out;
@@ -112,7 +149,17 @@ QString text_from_html_table(const QString& html)
         const QString row = rows.next().captured(1);
         QStringList cells;
         for (auto it = cell_re.globalMatch(row); it.hasNext();) {
-            QString t = QTextDocumentFragment::fromHtml(it.next().captured(1)).toPlainText().trimmed();
+            const QRegularExpressionMatch m = it.next();
+            if (const auto v = value_attribute(m.captured(1))) {
+                // The number the suite holds, not the text its format shows.
+                QString n = exact_number(*v);
+                n.replace(QLatin1Char('.'), decimal_point.isEmpty() ? QStringLiteral(".") : decimal_point);
+                cells << n;
+                if (exact)
+                    *exact = true;
+                continue;
+            }
+            QString t = QTextDocumentFragment::fromHtml(m.captured(2)).toPlainText().trimmed();
             t.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
             cells << t;
         }
@@ -137,16 +184,25 @@ bool paste_cells_from_clipboard(sheet_book& book, int row, int column)
         book.paste_block(*b, row, column);
         return true;
     }
-    if (const QString text = p.clipboard_text(); !text.isEmpty()) {
-        book.paste_text(text, row, column);
-        return true;
-    }
+    const QString text = clipboard_cells_text(book.decimal_point());
+    if (text.isEmpty())
+        return false;
+    book.paste_text(text, row, column);
+    return true;
+}
+
+QString clipboard_cells_text(const QString& decimal_point)
+{
+    // An HTML table that carries the numbers themselves (office suites) is exact; else the
+    // plain text, else the texts of any HTML table.
+    platform::platform_services& p = platform::current();
     const QString html = QString::fromUtf8(p.clipboard_format(QStringLiteral("text/html")));
-    if (const QString text = text_from_html_table(html); !text.isEmpty()) {
-        book.paste_text(text, row, column);
-        return true;
-    }
-    return false;
+    bool exact = false;
+    const QString from_html = html.isEmpty() ? QString() : text_from_html_table(html, decimal_point, &exact);
+    if (exact)
+        return from_html;
+    const QString text = p.clipboard_text();
+    return text.isEmpty() ? from_html : text;
 }
 
 }  // namespace workbook

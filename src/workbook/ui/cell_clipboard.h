@@ -18,8 +18,13 @@ QString html_table(const sheet_book& book, const cell_range& r);
 // The copy form as bytes and back; nullopt for bytes that are not one.
 QByteArray block_bytes(const cell_block& b);
 std::optional<cell_block> block_from_bytes(const QByteArray& bytes);
-// The cells of the first table of an HTML fragment as tab-separated text.
-QString text_from_html_table(const QString& html);
+// The cells of the first table of an HTML fragment as tab-separated text; a cell that
+// carries its number (sdval, x:num) gives that number with decimal_point, and sets exact.
+QString text_from_html_table(const QString& html, const QString& decimal_point = QStringLiteral("."),
+                             bool* exact = nullptr);
+// What a paste of text takes from the clipboard: an HTML table with exact numbers, else the
+// plain text, else any HTML table's texts.
+QString clipboard_cells_text(const QString& decimal_point);
 
 // Puts the range of the active sheet on the clipboard in all three forms.
 void copy_cells_to_clipboard(const sheet_book& book, const cell_range& r);

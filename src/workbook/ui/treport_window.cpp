@@ -84,13 +84,8 @@ Treport_window::Treport_window(QWidget* owner) : QMainWindow(owner), book_(std::
     resize(760, 520);
 
     book_->set_historic_component(!basics::settings().never_use_f1book);
-    // Objects paste text; an HTML table alone (some office suites) is read as text too.
-    book_->set_clipboard_source([] {
-        platform::platform_services& p = platform::current();
-        const QString text = p.clipboard_text();
-        return text.isEmpty() ? text_from_html_table(QString::fromUtf8(p.clipboard_format(QStringLiteral("text/html"))))
-                              : text;
-    });
+    // Objects paste text; an office suite's HTML table gives its numbers exactly.
+    book_->set_clipboard_source([this] { return clipboard_cells_text(book_->decimal_point()); });
     book_->set_show_handler([this] { show_window(); });
 
     auto* central = new QWidget(this);
