@@ -476,6 +476,38 @@ private slots:
         QCOMPARE(window->windowTitle(), QStringLiteral("Workbook[*]"));
     }
 
+    // Ctrl+Shift+Enter makes the typed formula one array block over the selection, from the
+    // grid's own editor and from the formula bar.
+    void ctrl_shift_enter_makes_an_array_formula()
+    {
+        for (int r = 1; r <= 3; ++r) {
+            put(r, 1, QString::number(r));
+            put(r, 2, QString::number(r + 3));
+        }
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        const auto& m = window->table_model();
+        window->spreadsheet->setCurrentIndex(m.index(0, 2));
+        window->spreadsheet->selectionModel()->select(QItemSelection(m.index(0, 2), m.index(2, 2)),
+                                                      QItemSelectionModel::ClearAndSelect);
+        QCOMPARE(book().selection(), (workbook::cell_range{1, 3, 3, 3}));
+        for (QChar ch : QStringLiteral("=A1:A3*B1:B3"))
+            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+        for (int r = 1; r <= 3; ++r) {
+            QCOMPARE(book().typed_text(book().active_sheet(), r, 3), QStringLiteral("{=A1:A3*B1:B3}"));
+            QCOMPARE(shown(r, 3), QString::number(r * (r + 3)));
+        }
+        // From the formula bar, for the active cell alone.
+        window->spreadsheet->setCurrentIndex(m.index(0, 3));
+        window->cell_editor->setText(QStringLiteral("=SUM(A1:A3*B1:B3)"));
+        QTest::keyClick(window->cell_editor, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(book().typed_text(book().active_sheet(), 1, 4), QStringLiteral("{=SUM(A1:A3*B1:B3)}"));
+        QCOMPARE(shown(1, 4), QStringLiteral("32"));
+        QCOMPARE(shown(2, 4), QString());
+    }
+
     void columns_widen_to_show_numbers_whole()
     {
         const int before = window->spreadsheet->columnWidth(1);

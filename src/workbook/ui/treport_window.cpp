@@ -41,8 +41,8 @@ namespace {
 // way; Escape drops the edit (the base class does that).
 class cell_delegate : public QStyledItemDelegate {
 public:
-    cell_delegate(std::function<void(int, int)> move, QObject* parent)
-        : QStyledItemDelegate(parent), move_(std::move(move)) {}
+    cell_delegate(std::function<void(int, int)> move, std::function<void(const QString&)> array_entry, QObject* parent)
+        : QStyledItemDelegate(parent), move_(std::move(move)), array_entry_(std::move(array_entry)) {}
 
 protected:
     bool eventFilter(QObject* editor, QEvent* event) override
@@ -50,6 +50,15 @@ protected:
         if (event->type() == QEvent::KeyPress) {
             auto* e = static_cast<QKeyEvent*>(event);
             const bool shift = e->modifiers() & Qt::ShiftModifier;
+            auto* line = qobject_cast<QLineEdit*>(editor);
+            if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && shift &&
+                (e->modifiers() & Qt::ControlModifier) && line) {
+                // Ctrl+Shift+Enter: an array formula, as in the office programs.
+                const QString text = line->text();
+                emit closeEditor(line, QAbstractItemDelegate::RevertModelCache);
+                array_entry_(text);
+                return true;
+            }
             int dr = 0, dc = 0;
             switch (e->key()) {
             case Qt::Key_Return:
@@ -71,6 +80,7 @@ protected:
 
 private:
     std::function<void(int, int)> move_;
+    std::function<void(const QString&)> array_entry_;
 };
 
 }  // namespace
@@ -120,7 +130,9 @@ Treport_window::Treport_window(QWidget* owner) : QMainWindow(owner), book_(std::
     spreadsheet->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                  QAbstractItemView::AnyKeyPressed);
     spreadsheet->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    spreadsheet->setItemDelegate(new cell_delegate([this](int dr, int dc) { move_active_cell(dr, dc); }, spreadsheet));
+    spreadsheet->setItemDelegate(new cell_delegate([this](int dr, int dc) { move_active_cell(dr, dc); },
+                                                   [this](const QString& text) { enter_array_formula(text); },
+                                                   spreadsheet));
 
     selection_manager_ = new TSelectionManager(
         [this](const cell_range& r) { book_->set_selection(r); },
@@ -163,6 +175,7 @@ Treport_window::Treport_window(QWidget* owner) : QMainWindow(owner), book_(std::
     connect(spreadsheet->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { grow_with_scrolling(); });
     connect(spreadsheet->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { grow_with_scrolling(); });
     spreadsheet->installEventFilter(this);
+    cell_editor->installEventFilter(this);
     // F7 released anywhere in the window.
     qApp->installEventFilter(this);
 
@@ -370,6 +383,29 @@ cell_range Treport_window::used_part(const cell_range& r) const
 
 void Treport_window::update_cell_editor() { cell_editor->setText(book_->active_cell_text()); }
 
+void Treport_window::enter_array_formula(const QString& typed)
+{
+    // A formula goes into every cell of the selection as one array block (the active cell
+    // alone when the selection is large or elsewhere); other text is entered as typed.
+    QString text = typed;
+    if (text.size() > 1 && text.startsWith(QLatin1Char('=')))
+        text = QLatin1Char('{') + text + QLatin1Char('}');
+    const int s = book_->active_sheet(), row = book_->active_row(), column = book_->active_column();
+    cell_range r = book_->selection();
+    const bool block = is_array_formula_text(text) && row >= r.top && row <= r.bottom && column >= r.left &&
+                       column <= r.right && (long long)(r.bottom - r.top + 1) * (r.right - r.left + 1) <= 65536;
+    if (!block)
+        r = {row, column, row, column};
+    {
+        objects::workbook_update bulk(*book_);
+        for (int y = r.top; y <= r.bottom; ++y)
+            for (int x = r.left; x <= r.right; ++x)
+                book_->set_text(s, y, x, text);
+    }
+    update_cell_editor();
+    show_window();
+}
+
 void Treport_window::move_active_cell(int drow, int dcolumn)
 {
     const QModelIndex current = spreadsheet->currentIndex();
@@ -459,6 +495,15 @@ void Treport_window::clear_selected_cells()
 
 bool Treport_window::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == cell_editor && event->type() == QEvent::KeyPress) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers both = Qt::ControlModifier | Qt::ShiftModifier;
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (e->modifiers() & both) == both) {
+            enter_array_formula(cell_editor->text());
+            spreadsheet->setFocus();
+            return true;
+        }
+    }
     if (watched == spreadsheet && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
         auto* e = static_cast<QKeyEvent*>(event);
         const bool ours = e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Paste) ||

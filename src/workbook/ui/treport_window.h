@@ -59,6 +59,8 @@ public:
     void Help1Click();
 
     void update_cell_editor();
+    // Ctrl+Shift+Enter: the typed formula as an array formula over the selection.
+    void enter_array_formula(const QString& typed);
     void show_window();
     // Moves the active cell by rows and columns (Enter, Tab and their Shift forms).
     void move_active_cell(int drow, int dcolumn);
