@@ -259,9 +259,12 @@ private slots:
         const QMimeData* m = QGuiApplication::clipboard()->mimeData();
         QVERIFY(m);
         QCOMPARE(m->text(), QStringLiteral("x\t1.5\r\n<b>&\t3\r\n"));
-        QVERIFY(m->hasHtml());
-        QVERIFY(m->html().contains(QStringLiteral("<td>&lt;b&gt;&amp;</td>")));
-        QVERIFY(m->html().contains(QStringLiteral("bgcolor=")));
+        // Cells with formulas go as SYLK, which an office suite pastes with their formulas
+        // (its HTML paste, which it prefers, would drop them).
+        QVERIFY(!m->hasHtml());
+        QCOMPARE(m->data(QString::fromLatin1(workbook::sylk_mime)),
+                 QByteArray("ID;PCALCOOO32\r\nC;X1;Y1;K\"x\"\r\nC;X2;Y1;K1.5\r\nC;X1;Y2;K\"<b>&\"\r\n"
+                            "C;X2;Y2;K3;EB1*2\r\nE\r\n"));
         // Our own copy keeps the formula, which moves with the paste.
         book().set_active_cell(5, 3);
         window->Paster1->trigger();
@@ -287,12 +290,23 @@ private slots:
         objects::workbook()->paste_to_cell(QStringLiteral("Sheet1"));
         QCOMPARE(shown(31, 1), QStringLiteral("4"));
 
-        // Our HTML carries each number itself, as LibreOffice's does (sdval) and Excel's (x:num).
-        book().set_selection({1, 1, 2, 2});
+        // SYLK's argument separator is ';', doubled in a field; texts keep their commas.
+        put(2, 3, QStringLiteral("=IF(B1>1,\"a;b,c\",\"d\")"));
+        book().set_selection({2, 3, 2, 3});
+        window->toclipboard1->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->data(QString::fromLatin1(workbook::sylk_mime)),
+                 QByteArray("ID;PCALCOOO32\r\nC;X1;Y1;K\"a;;b,c\";EIF(B1>1;;\"a;;b,c\";;\"d\")\r\nE\r\n"));
+        // Without formulas, an HTML table that carries each number itself, as LibreOffice's
+        // does (sdval) and Excel's (x:num), and the fill colours.
+        book().set_selection({1, 1, 1, 2});
         window->toclipboard1->trigger();
         const QString ours = QGuiApplication::clipboard()->mimeData()->html();
         QVERIFY(ours.contains(QStringLiteral("sdval=\"1.5\"")));
-        QVERIFY(ours.contains(QStringLiteral("x:num=\"3\"")));
+        QVERIFY(ours.contains(QStringLiteral("x:num=\"1.5\"")));
+        QVERIFY(ours.contains(QStringLiteral("bgcolor=")));
+        book().set_selection({2, 1, 2, 1});
+        window->toclipboard1->trigger();
+        QVERIFY(QGuiApplication::clipboard()->mimeData()->html().contains(QStringLiteral("<td>&lt;b&gt;&amp;</td>")));
         // LibreOffice's copy of cells formatted to two decimals: the plain text holds what
         // the format shows, the HTML the numbers; the paste takes the numbers, with the
         // user's decimal separator, and texts as they are.

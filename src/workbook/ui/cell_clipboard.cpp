@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTextDocumentFragment>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -76,6 +77,59 @@ QString html_table(const sheet_book& book, const cell_range& r)
     }
     out += QLatin1String("</table></body></html>\n");
     return out;
+}
+
+namespace {
+
+// A formula in the text form LibreOffice's SYLK reads (its own dialect, A1 references):
+// ';' separates arguments there. Empty when the formula cannot be given that way.
+QString sylk_formula(const QString& typed)
+{
+    if (!typed.startsWith(QLatin1Char('=')))
+        return {};
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 1; i < typed.size(); ++i) {
+        const QChar ch = typed[i];
+        if (ch == QLatin1Char('"'))
+            quoted = !quoted;
+        if (!quoted && ch == QLatin1Char('{'))
+            return {};  // inline arrays are written differently there
+        out += !quoted && ch == QLatin1Char(',') ? QChar(QLatin1Char(';')) : ch;
+    }
+    return out;
+}
+
+QString sylk_field(QString t)
+{
+    t.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return t.replace(QLatin1String(";"), QLatin1String(";;"));
+}
+
+}  // namespace
+
+QByteArray sylk_table(const sheet_book& book, const cell_range& r)
+{
+    const int s = book.active_sheet();
+    QString out = QStringLiteral("ID;PCALCOOO32\r\n");
+    for (int row = r.top; row <= r.bottom; ++row) {
+        for (int c = r.left; c <= r.right; ++c) {
+            const QString typed = book.typed_text(s, row, c);
+            if (typed.isEmpty())
+                continue;
+            QString value;
+            if (const auto v = book.numeric_value(s, row, c); v && std::isfinite(*v))
+                value = exact_number(*v);
+            else
+                value = QLatin1Char('"') + book.display_text(s, row, c) + QLatin1Char('"');
+            out += QStringLiteral("C;X%1;Y%2;K%3").arg(c - r.left + 1).arg(row - r.top + 1).arg(sylk_field(value));
+            if (const QString f = sylk_formula(typed); !f.isEmpty())
+                out += QLatin1String(";E") + sylk_field(f);
+            out += QLatin1String("\r\n");
+        }
+    }
+    out += QLatin1String("E\r\n");
+    return out.toUtf8();
 }
 
 QByteArray block_bytes(const cell_block& b)
@@ -170,11 +224,17 @@ QString text_from_html_table(const QString& html, const QString& decimal_point, 
 
 void copy_cells_to_clipboard(const sheet_book& book, const cell_range& r)
 {
-    platform::current().set_clipboard_formats({
-        {QStringLiteral("text/plain"), book.copy_text(r).toUtf8()},
-        {QStringLiteral("text/html"), html_table(book, r).toUtf8()},
-        {QString::fromLatin1(cells_mime), block_bytes(book.copy_block(r))},
-    });
+    // An office suite pastes HTML before SYLK, and its HTML paste drops formulas: cells with
+    // formulas go without the HTML table, so that their formulas arrive.
+    const cell_block block = book.copy_block(r);
+    const bool formulas = std::any_of(block.cells.begin(), block.cells.end(),
+                                      [](const copied_cell& c) { return is_formula_text(c.text); });
+    QList<QPair<QString, QByteArray>> formats{{QStringLiteral("text/plain"), book.copy_text(r).toUtf8()}};
+    if (!formulas)
+        formats.append({QStringLiteral("text/html"), html_table(book, r).toUtf8()});
+    formats.append({QString::fromLatin1(sylk_mime), sylk_table(book, r)});
+    formats.append({QString::fromLatin1(cells_mime), block_bytes(block)});
+    platform::current().set_clipboard_formats(formats);
 }
 
 bool paste_cells_from_clipboard(sheet_book& book, int row, int column)

@@ -12,9 +12,13 @@
 namespace workbook {
 
 inline constexpr const char* cells_mime = "application/x-tracto-workbook-cells";
+// The office suite's SYLK clipboard form: the one of its paste forms that carries formulas.
+inline constexpr const char* sylk_mime = "application/x-openoffice-sylk;windows_formatname=\"Sylk\"";
 
 // A <table> of the display texts, with the cells' fill colours.
 QString html_table(const sheet_book& book, const cell_range& r);
+// The cells as SYLK in LibreOffice's dialect: values and formulas, positions from the range.
+QByteArray sylk_table(const sheet_book& book, const cell_range& r);
 // The copy form as bytes and back; nullopt for bytes that are not one.
 QByteArray block_bytes(const cell_block& b);
 std::optional<cell_block> block_from_bytes(const QByteArray& bytes);
@@ -26,7 +30,7 @@ QString text_from_html_table(const QString& html, const QString& decimal_point =
 // plain text, else any HTML table's texts.
 QString clipboard_cells_text(const QString& decimal_point);
 
-// Puts the range of the active sheet on the clipboard in all three forms.
+// Puts the range of the active sheet on the clipboard in all its forms.
 void copy_cells_to_clipboard(const sheet_book& book, const cell_range& r);
 // Pastes the clipboard at (row, column) of the active sheet: our own cells first, then
 // text, then an HTML table. False when the clipboard holds none of them.
