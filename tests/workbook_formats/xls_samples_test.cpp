@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -98,6 +99,25 @@ TEST(XlsSamples, EveryCellOfEveryWritersSampleReads)
         }
         EXPECT_EQ(seen, want.cells.size()) << "cells missing";
     }
+}
+
+// Real .xls files among the shared fixtures, when there are any: each reads or gives a message.
+TEST(XlsSamples, FixturesReadOrGiveAMessage)
+{
+    if (!test_support::fixtures_present()) GTEST_SKIP() << "no fixtures";
+    int seen = 0;
+    QDirIterator it(test_support::fixtures_folder(), {QStringLiteral("*.xls"), QStringLiteral("*.XLS")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        ++seen;
+        const read_result r = read_xls(path);
+        EXPECT_TRUE(r.ok() || r.message.startsWith(QStringLiteral("Cannot read"))) << path.toStdString();
+        if (r.ok()) {
+            EXPECT_FALSE(r.book->sheets.empty()) << path.toStdString();
+        }
+    }
+    if (seen == 0) GTEST_SKIP() << "no .xls among the fixtures";
 }
 
 // ---- books built record by record ----------------------------------------------------
@@ -289,6 +309,15 @@ TEST(XlsRecords, WhatCannotBeReadIsNamed)
              return b;
          },
          "sheet \"S\": it starts beyond the workbook stream"},
+        {"two sheets at one place",
+         [&] {
+             // The first sheet read twice scans more than the stream holds.
+             QByteArray b = workbook_stream({}, {{name, 0, number.repeated(50)}, {ustr(QStringLiteral("T"), true), 0, number}});
+             const qsizetype first = b.indexOf(QByteArray("\x85\x00", 2));
+             b.replace(b.indexOf(QByteArray("\x85\x00", 2), first + 1) + 4, 4, b.mid(first + 4, 4));
+             return b;
+         },
+         "sheet \"T\": its records overlap another sheet's"},
         {"a column beyond the sheet", [&] { return book(rec(0x0203, cell_head(0, 20000) + f64(1))); }, "column 20001, beyond the sheet limits"},
         {"MULRK whose last column disagrees",
          [&] { return book(rec(0x00BD, le16(0) + le16(0) + le16(15) + le32(2) + le16(9))); }, "the file is damaged"},

@@ -26,6 +26,8 @@ namespace {
 constexpr qint64 max_file_bytes = qint64(256) << 20;
 // As many cells as the largest BIFF8 sheet holds, for the whole book.
 constexpr qint64 max_book_cells = qint64(65536) * 256;
+// Formula tokens decoded in all (a shared formula's once per cell), far beyond real books.
+constexpr qint64 max_decoded_tokens = qint64(256) << 20;
 
 enum : std::uint16_t {
     rt_formula = 0x0006,
@@ -557,10 +559,18 @@ QString where(const QString& sheet, int row, int column)
     return QStringLiteral("sheet \"%1\", cell %2: ").arg(sheet, detail::cell_name(row + 1, column + 1));
 }
 
+// What the whole book may cost. Sheets are separate parts of the stream, so reading them all
+// scans it at most once; sheets named twice or overlapping could make that quadratic.
+struct budget {
+    qint64 cells = 0;
+    qint64 scanned = 0;
+    qint64 decoded = 0;
+};
+
 class sheet_reader {
 public:
-    sheet_reader(const globals& g, const QByteArray& stream, const sheet_entry& entry, qint64& book_cells)
-        : g_(g), stream_(stream), entry_(entry), book_cells_(book_cells)
+    sheet_reader(const globals& g, const QByteArray& stream, const sheet_entry& entry, budget& spent)
+        : g_(g), stream_(stream), entry_(entry), spent_(spent)
     {
         sheet_.name = entry.name;
     }
@@ -581,6 +591,8 @@ public:
                 if (at >= stream_.size()) refuse(QStringLiteral("it ends without its end record (the file is truncated)."));
                 r = record_at(stream_, at);
                 qsizetype next = r.next;
+                spent_.scanned += r.next - at;
+                if (spent_.scanned > stream_.size()) refuse(QStringLiteral("its records overlap another sheet's (the file is damaged)."));
                 if (r.type == rt_bof) ++depth;
                 else if (r.type == rt_eof) {
                     if (depth == 0) break;
@@ -604,7 +616,7 @@ private:
     void count_cell()
     {
         ++cell_records_;
-        if (++book_cells_ > max_book_cells) refuse(QStringLiteral("the sheets hold more cells than an Excel file can hold."));
+        if (++spent_.cells > max_book_cells) refuse(QStringLiteral("the sheets hold more cells than an Excel file can hold."));
     }
 
     cell_data& add(int row, int column)
@@ -765,6 +777,7 @@ private:
             const QString here = where(entry_.name, f.row, f.column);
             std::optional<QString> text;
             bool array = false;
+            spent_.decoded += f.tokens.size();
             if (f.tokens.size() == 5 && f.tokens[0] == 0x01) {
                 // One of a group: the shared or array formula whose first cell is named.
                 const int master_row = u16(f.tokens.data() + 1), master_column = u16(f.tokens.data() + 3);
@@ -776,14 +789,17 @@ private:
                     return inside ? &b : nullptr;
                 };
                 if (const block_formula* a = holding(arrays_)) {
+                    spent_.decoded += a->tokens.size();
                     text = formula_decoder(g_, a->tokens, f.row, f.column).decode();
                     array = true;
                 } else if (const block_formula* b = holding(shared_)) {
+                    spent_.decoded += b->tokens.size();
                     text = formula_decoder(g_, b->tokens, f.row, f.column, true).decode();
                 }
             } else {
                 text = formula_decoder(g_, f.tokens, f.row, f.column).decode();
             }
+            if (spent_.decoded > max_decoded_tokens) refuse(QStringLiteral("its formulas are too many to read."));
             cell_data c;
             c.row = f.row + 1;
             c.column = f.column + 1;
@@ -817,7 +833,7 @@ private:
     const globals& g_;
     const QByteArray& stream_;
     const sheet_entry& entry_;
-    qint64& book_cells_;
+    budget& spent_;
     qint64 cell_records_ = 0;
     sheet_data sheet_;
     std::vector<formula_cell> formulas_;
@@ -936,11 +952,11 @@ read_result read_xls_bytes(const QByteArray& bytes, const QString& path)
         if (g.password) return failed(QStringLiteral("the file is protected by a password."));
         if (g.sheets.empty()) return failed(QStringLiteral("the file holds no sheet."));
         book_data book;
-        qint64 cells = 0;
+        budget spent;
         for (std::size_t i = 0; i < g.sheets.size(); ++i) {
             const sheet_entry& e = g.sheets[i];
             if (e.kind == 6) continue;  // a Visual Basic module: code, no cells
-            sheet_reader reader(g, *stream, e, cells);
+            sheet_reader reader(g, *stream, e, spent);
             const qint64 held = reader.read();
             if (e.kind != 0) {
                 if (held > 0)
