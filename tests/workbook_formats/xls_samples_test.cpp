@@ -228,6 +228,10 @@ TEST(XlsRecords, TextsSplitAcrossRecordsRichTextGroupsAndDecodedTokens)
     cells += formula(2, 4, special_result(1, 1), QByteArray(1, 0x1D) + char(1));
     cells += formula(3, 4, special_result(2, 0x07), QByteArray(1, 0x1E) + le16(1) + QByteArray(1, 0x1E) + le16(0) + QByteArray(1, 0x06));
     cells += rec(0x0205, cell_head(3, 0) + char(0x2A) + char(1));
+    // Functions the workbook does not calculate: the cached value, or without one the text.
+    cells += formula(0, 5, f64(45366), QByteArray(1, 0x1E) + le16(2024) + QByteArray(1, 0x1E) + le16(3) + QByteArray(1, 0x1E) + le16(15)
+                                           + QByteArray(1, 0x21) + le16(65));
+    cells += formula(1, 5, special_result(3), QByteArray(1, 0x21) + le16(221));
     // A chart's substream inside the sheet holds no cells of the sheet.
     cells += rec(0x0809, le16(0x0600) + le16(0x20) + QByteArray(12, '\0')) + rec(0x0203, cell_head(9, 9) + f64(1)) + rec(0x000A, {});
     const QByteArray stream = workbook_stream(globals, {{ustr(QStringLiteral("Tabelle"), true), 0, cells},
@@ -247,6 +251,7 @@ TEST(XlsRecords, TextsSplitAcrossRecordsRichTextGroupsAndDecodedTokens)
         {1, 3, u"=\"zz\"", {}, u"xyß"}, {1, 4, u"{=2*3}", 6.0, u""}, {2, 4, u"{=2*3}", 6.0, u""},
         {1, 5, u"7", 7.0, u""}, {2, 5, u"=SUM(A1:B2,-3)%*(1+2)^2", 1.0, u""},
         {3, 5, u"=TRUE", 1.0, u"TRUE"}, {4, 5, u"=1/0", {}, u"#DIV/0!"},
+        {1, 6, u"45366", 45366.0, u""}, {2, 6, u"=TODAY()", {}, u""},
     };
     EXPECT_EQ(s.cells.size(), std::size(wanted));
     for (const want& w : wanted) {

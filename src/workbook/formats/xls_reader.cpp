@@ -120,8 +120,16 @@ public:
         if (part_ >= parts_.size()) refuse(damaged_record());
         return quint8(parts_[part_][at_++]);
     }
-    std::uint16_t u16v() { return std::uint16_t(u8() | (u8() << 8)); }
-    std::uint32_t u32v() { return std::uint32_t(u16v()) | (std::uint32_t(u16v()) << 16); }
+    std::uint16_t u16v()
+    {
+        const std::uint16_t low = u8();
+        return std::uint16_t(low | (u8() << 8));
+    }
+    std::uint32_t u32v()
+    {
+        const std::uint32_t low = u16v();
+        return low | (std::uint32_t(u16v()) << 16);
+    }
     void skip(std::uint64_t n)
     {
         while (n > 0) {
@@ -312,10 +320,34 @@ constexpr function_def functions[] = {
     {343, "DEGREES", 1},  {345, "SUMIF", -1},   {346, "COUNTIF", 2},   {347, "COUNTBLANK", 1},
 };
 
-const function_def* function_of(std::uint16_t number)
+// Others the workbook does not calculate: a formula of these keeps its cached value, or
+// (without one) is shown as its text.
+constexpr function_def shown_functions[] = {
+    {65, "DATE", 3}, {66, "TIME", 3}, {67, "DAY", 1}, {68, "MONTH", 1}, {69, "YEAR", 1}, {70, "WEEKDAY", -1},
+    {71, "HOUR", 1}, {72, "MINUTE", 1}, {73, "SECOND", 1}, {74, "NOW", 0}, {221, "TODAY", 0}, {100, "CHOOSE", -1},
+    {28, "LOOKUP", -1}, {30, "REPT", 2}, {111, "CHAR", 1}, {121, "CODE", 1}, {124, "FIND", -1}, {82, "SEARCH", -1},
+    {120, "SUBSTITUTE", -1}, {117, "EXACT", 2}, {126, "ISERR", 1}, {198, "ISLOGICAL", 1}, {190, "ISNONTEXT", 1},
+    {131, "N", 1}, {130, "T", 1}, {219, "ADDRESS", -1}, {78, "OFFSET", -1}, {148, "INDIRECT", -1},
+    {83, "TRANSPOSE", 1}, {165, "MMULT", 2}, {164, "MINVERSE", 1}, {163, "MDETERM", 1}, {216, "RANK", -1},
+    {328, "PERCENTILE", 2}, {327, "QUARTILE", 2}, {330, "MODE", -1}, {308, "COVAR", 2}, {312, "PEARSON", 2},
+    {319, "GEOMEAN", -1}, {320, "HARMEAN", -1}, {318, "DEVSQ", -1}, {269, "AVEDEV", -1}, {293, "NORMDIST", 4},
+    {295, "NORMINV", 3}, {294, "NORMSDIST", 1}, {301, "TDIST", 3}, {332, "TINV", 2}, {274, "CHIDIST", 2},
+    {281, "FDIST", 3}, {280, "EXPONDIST", 3}, {273, "BINOMDIST", 4}, {300, "POISSON", 3}, {297, "STANDARDIZE", 3},
+    {299, "PERMUT", 2}, {276, "COMBIN", 2}, {279, "EVEN", 1}, {298, "ODD", 1}, {14, "FIXED", -1},
+    {13, "DOLLAR", -1}, {11, "NPV", -1}, {56, "PV", -1}, {57, "FV", -1}, {59, "PMT", -1}, {58, "NPER", -1},
+    {60, "RATE", -1}, {62, "IRR", -1}, {140, "DATEVALUE", 1}, {141, "TIMEVALUE", 1}, {114, "PROPER", 1},
+    {354, "ROMAN", -1}, {162, "CLEAN", 1}, {344, "SUBTOTAL", -1}, {362, "MAXA", -1}, {363, "MINA", -1},
+    {361, "AVERAGEA", -1}, {366, "STDEVA", -1}, {367, "VARA", -1}, {220, "DAYS360", -1}, {105, "ISREF", 1},
+    {86, "TYPE", 1}, {261, "ERROR.TYPE", 1},
+};
+
+// The function of that number; *calculated says whether the workbook calculates it.
+const function_def* function_of(std::uint16_t number, bool* calculated)
 {
     for (const function_def& f : functions)
-        if (f.number == number) return &f;
+        if (f.number == number) return *calculated = true, &f;
+    for (const function_def& f : shown_functions)
+        if (f.number == number) return *calculated = false, &f;
     return nullptr;
 }
 
@@ -332,6 +364,9 @@ public:
     // `shared`: the tokens of a shared formula, whose relative references are offsets.
     formula_decoder(const globals& g, QByteArrayView tokens, int row, int column, bool shared = false)
         : g_(g), tokens_(tokens), row_(row), column_(column), shared_(shared) {}
+
+    // After decode(): the text calls functions the workbook does not calculate.
+    bool uncalculated() const { return uncalculated_; }
 
     // The formula's text ("=..."), or nothing when a token is beyond this decoder.
     std::optional<QString> decode()
@@ -425,8 +460,10 @@ public:
                 if (!need(2)) return std::nullopt;
                 const std::uint16_t number = u16(d + at);
                 at += 2;
-                const function_def* f = (number & 0x8000) ? nullptr : function_of(number);
+                bool calculated = false;
+                const function_def* f = (number & 0x8000) ? nullptr : function_of(number, &calculated);
                 if (!f) return std::nullopt;
+                if (!calculated) uncalculated_ = true;
                 if (base == 0x21) args = f->args;
                 if (args < 0 || std::size_t(args) > stack_.size()) return std::nullopt;
                 QStringList parts;
@@ -534,6 +571,7 @@ private:
     int row_, column_;
     bool shared_;
     std::vector<term> stack_;
+    bool uncalculated_ = false;
 };
 
 // ---- sheets --------------------------------------------------------------------------
@@ -776,7 +814,7 @@ private:
         for (formula_cell& f : formulas_) {
             const QString here = where(entry_.name, f.row, f.column);
             std::optional<QString> text;
-            bool array = false;
+            bool array = false, uncalculated = false;
             spent_.decoded += f.tokens.size();
             if (f.tokens.size() == 5 && f.tokens[0] == 0x01) {
                 // One of a group: the shared or array formula whose first cell is named.
@@ -790,14 +828,20 @@ private:
                 };
                 if (const block_formula* a = holding(arrays_)) {
                     spent_.decoded += a->tokens.size();
-                    text = formula_decoder(g_, a->tokens, f.row, f.column).decode();
+                    formula_decoder d(g_, a->tokens, f.row, f.column);
+                    text = d.decode();
+                    uncalculated = d.uncalculated();
                     array = true;
                 } else if (const block_formula* b = holding(shared_)) {
                     spent_.decoded += b->tokens.size();
-                    text = formula_decoder(g_, b->tokens, f.row, f.column, true).decode();
+                    formula_decoder d(g_, b->tokens, f.row, f.column, true);
+                    text = d.decode();
+                    uncalculated = d.uncalculated();
                 }
             } else {
-                text = formula_decoder(g_, f.tokens, f.row, f.column).decode();
+                formula_decoder d(g_, f.tokens, f.row, f.column);
+                text = d.decode();
+                uncalculated = d.uncalculated();
             }
             if (spent_.decoded > max_decoded_tokens) refuse(QStringLiteral("its formulas are too many to read."));
             cell_data c;
@@ -813,7 +857,10 @@ private:
             case cached::error: c.result_text = f.text; break;
             case cached::empty: break;
             }
-            if (text) {
+            // A formula the workbook cannot calculate keeps its cached value; without one it
+            // is shown as its text.
+            const bool has_value = f.kind == cached::number || !c.result_text.isEmpty();
+            if (text && (!uncalculated || !has_value)) {
                 c.text = array ? u'{' + *text + u'}' : *text;
             } else if (f.kind == cached::number) {
                 c.text = detail::number_text(f.number);
