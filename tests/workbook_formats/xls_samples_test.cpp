@@ -117,7 +117,8 @@ TEST(XlsSamples, FixturesReadOrGiveAMessage)
             EXPECT_FALSE(r.book->sheets.empty()) << path.toStdString();
         }
     }
-    if (seen == 0) GTEST_SKIP() << "no .xls among the fixtures";
+    // None among them today: the walk passes, and checks them once they come.
+    RecordProperty("xls_fixtures", seen);
 }
 
 // ---- books built record by record ----------------------------------------------------
