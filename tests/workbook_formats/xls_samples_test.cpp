@@ -283,6 +283,26 @@ TEST(XlsRecords, Biff5TextsInTheBooksCodePage)
     EXPECT_EQ(at(s, 1, 3)->value, 2.5);
 }
 
+TEST(XlsRecords, DatesOfThe1904SystemBecomeSerialNumbersOf1900)
+{
+    // XF 0 general, 1 the built-in date 14, 2 the file's own "yyyy-mm-dd", 3 its own
+    // "0.0 \"days\"" (no date: its letters are quoted).
+    const auto xf = [](int format) { return rec(0x00E0, le16(0) + le16(format) + QByteArray(16, '\0')); };
+    const QByteArray globals = rec(0x0022, le16(1)) + rec(0x041E, le16(164) + ustr(QStringLiteral("yyyy-mm-dd")))
+                               + rec(0x041E, le16(165) + ustr(QStringLiteral("0.0 \"days\""))) + xf(0) + xf(14) + xf(164) + xf(165);
+    const auto number = [](int column, int xf_index, double v) { return rec(0x0203, le16(0) + le16(column) + le16(xf_index) + f64(v)); };
+    const QByteArray cells = number(0, 0, 5) + number(1, 1, 0) + rec(0x027E, le16(0) + le16(2) + le16(2) + le32((100u << 2) | 2))
+                             + number(3, 3, 7.5);
+    const read_result r = read_built(workbook_stream(globals, {{ustr(QStringLiteral("S"), true), 0, cells}}));
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    const sheet_data& s = r.book->sheets[0];
+    EXPECT_EQ(at(s, 1, 1)->value, 5.0);
+    EXPECT_EQ(at(s, 1, 2)->value, 1462.0);  // 1904-01-01
+    EXPECT_EQ(at(s, 1, 3)->value, 1562.0);
+    EXPECT_EQ(at(s, 1, 3)->text, QStringLiteral("1562"));
+    EXPECT_EQ(at(s, 1, 4)->value, 7.5);
+}
+
 TEST(XlsRecords, WhatCannotBeReadIsNamed)
 {
     const QByteArray name = ustr(QStringLiteral("S"), true);

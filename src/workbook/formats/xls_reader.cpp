@@ -33,6 +33,7 @@ enum : std::uint16_t {
     rt_formula = 0x0006,
     rt_eof = 0x000A,
     rt_externsheet = 0x0017,
+    rt_datemode = 0x0022,
     rt_filepass = 0x002F,
     rt_continue = 0x003C,
     rt_window1 = 0x003D,
@@ -51,6 +52,8 @@ enum : std::uint16_t {
     rt_string = 0x0207,
     rt_array = 0x0221,
     rt_rk = 0x027E,
+    rt_format = 0x041E,
+    rt_xf = 0x00E0,
     rt_shrfmla = 0x04BC,
     rt_bof = 0x0809,
 };
@@ -250,7 +253,40 @@ struct globals {
     // EXTERNSHEET entries: the sheet a 3-D reference names, when in this book.
     std::vector<std::optional<int>> extern_sheets;
     bool password = false;
+    // A book of the 1904 date system (old Mac Excel): its dates are moved to the 1900
+    // system's serial numbers, which the workbook and .xlsx use.
+    bool date1904 = false;
+    std::vector<bool> date_xf;  // by XF index: its number format shows a date or time
 };
+
+constexpr double days_1900_to_1904 = 1462;
+
+// Whether a number format shows a date or time: the built-in ones by number, the file's
+// own by their code (d, m, y, h or s outside quoted texts, escapes and colours).
+bool is_date_format(int index, const QString& code)
+{
+    if ((index >= 14 && index <= 22) || (index >= 27 && index <= 36) || (index >= 45 && index <= 47) || (index >= 50 && index <= 58))
+        return true;
+    bool quoted = false, bracket = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i].toLower();
+        if (quoted) {
+            quoted = c != u'"';
+        } else if (bracket) {
+            bracket = c != u']';
+            if (c == u'h' || c == u's') return true;  // elapsed time, [h]:mm
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u'[') {
+            bracket = true;
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;  // the next character stands for itself
+        } else if (c == u'd' || c == u'm' || c == u'y' || c == u'h' || c == u's') {
+            return true;
+        }
+    }
+    return false;
+}
 
 QString biff5_text(const globals& g, QByteArrayView bytes)
 {
@@ -667,8 +703,14 @@ private:
         return c;
     }
 
-    void number(int row, int column, double v)
+    double dated(double v, int xf) const
     {
+        return g_.date1904 && std::size_t(xf) < g_.date_xf.size() && g_.date_xf[std::size_t(xf)] ? v + days_1900_to_1904 : v;
+    }
+
+    void number(int row, int column, double v, int xf)
+    {
+        v = dated(v, xf);
         cell_data& c = add(row, column);
         c.text = detail::number_text(v);
         c.value = v;
@@ -692,18 +734,18 @@ private:
         switch (r.type) {
         case rt_number:
             need(r, 14);
-            number(u16(d), u16(d + 2), f64(d + 6));
+            number(u16(d), u16(d + 2), f64(d + 6), u16(d + 4));
             break;
         case rt_rk:
             need(r, 10);
-            number(u16(d), u16(d + 2), rk_value(u32(d + 6)));
+            number(u16(d), u16(d + 2), rk_value(u32(d + 6)), u16(d + 4));
             break;
         case rt_mulrk: {
             need(r, 6);
             const int row = u16(d), first = u16(d + 2);
             const qsizetype count = (r.data.size() - 6) / 6;
             if (r.data.size() != 6 + count * 6 || first + count - 1 != u16(d + 4 + count * 6)) refuse(damaged_record());
-            for (qsizetype i = 0; i < count; ++i) number(row, first + int(i), rk_value(u32(d + 4 + 6 * i + 2)));
+            for (qsizetype i = 0; i < count; ++i) number(row, first + int(i), rk_value(u32(d + 4 + 6 * i + 2)), u16(d + 4 + 6 * i));
             break;
         }
         case rt_labelsst: {
@@ -802,7 +844,7 @@ private:
             default: f.kind = cached::empty; break;
             }
         } else {
-            f.number = f64(d + 6);
+            f.number = dated(f64(d + 6), u16(d + 4));
             if (!std::isfinite(f.number)) f.kind = cached::empty;
         }
         formulas_.push_back(std::move(f));
@@ -917,6 +959,8 @@ globals read_globals(const QByteArray& stream)
     if (!g.biff8 && version != 0x0500) refuse(QStringLiteral("its BIFF version %1 is unknown.").arg(version, 4, 16, QLatin1Char('0')));
     std::vector<std::uint32_t> supbook_self;  // which SUPBOOK records stand for this book
     bool window_seen = false;  // the first window's active sheet counts
+    std::map<int, bool> date_formats;  // the file's own number formats
+    std::vector<int> xf_formats;
     qsizetype at = r.next;
     for (;;) {
         if (at >= stream.size()) refuse(QStringLiteral("its workbook part ends without its end record (the file is truncated)."));
@@ -924,7 +968,30 @@ globals read_globals(const QByteArray& stream)
         qsizetype next = r.next;
         const char* d = r.data.data();
         switch (r.type) {
-        case rt_eof: return g;
+        case rt_eof:
+            for (const int f : xf_formats) {
+                const auto own = date_formats.find(f);
+                g.date_xf.push_back(own != date_formats.end() ? own->second : is_date_format(f, {}));
+            }
+            return g;
+        case rt_datemode:
+            if (r.data.size() >= 2) g.date1904 = u16(d) == 1;
+            break;
+        case rt_format:
+            if (r.data.size() >= 3) {
+                // A damaged code only decides whether the format shows dates: it shows none.
+                QString code;
+                try {
+                    code = g.biff8 ? pieces({r.data.sliced(2)}).unicode_string()
+                                   : biff5_text(g, r.data.sliced(3, std::min<qsizetype>(quint8(d[2]), r.data.size() - 3)));
+                } catch (const refusal&) {
+                }
+                date_formats[u16(d)] = is_date_format(u16(d), code);
+            }
+            break;
+        case rt_xf:
+            if (r.data.size() >= 4) xf_formats.push_back(u16(d + 2));
+            break;
         case rt_filepass: g.password = true; return g;
         case rt_codepage:
             if (r.data.size() >= 2 && !g.biff8) g.codec = codec_for(u16(d));
