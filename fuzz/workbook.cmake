@@ -6,13 +6,9 @@ tracto_fuzz(workbook_stream_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/workbook_stream_fuzz.cpp
   DEPS tracto_workbook)
 # The spreadsheet readers on whole files from arbitrary bytes (written to a file, as the
-# readers and freexl take paths).
-# The .xls target fuzzes the reader itself, not the helper program it runs in.
+# readers take paths).
 foreach(kind xlsx ods xls)
   set(reader read_${kind})
-  if(kind STREQUAL "xls")
-    set(reader read_xls_here)
-  endif()
   tracto_fuzz(workbook_${kind}_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/workbook_file_fuzz.cpp
     DEPS tracto_workbook_formats DEFINITIONS WORKBOOK_FUZZ_READER=${reader})
 endforeach()
@@ -34,6 +30,3 @@ foreach(kind xlsx ods)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/workbook_${kind}.dict ${CMAKE_CURRENT_BINARY_DIR}/workbook_${kind}_fuzz.dict COPYONLY)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/workbook_${kind}.dict ${CMAKE_CURRENT_BINARY_DIR}/workbook_${kind}_part_fuzz.dict COPYONLY)
 endforeach()
-# The answer of the .xls helper program, as the programs read it back.
-tracto_fuzz(workbook_xls_answer_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/workbook_xls_answer_fuzz.cpp
-  DEPS tracto_workbook_formats)

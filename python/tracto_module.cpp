@@ -138,14 +138,9 @@ void start_once()
     std::call_once(once, [] {
         headless::recording_services quiet;
         ui::scoped_services scope(&quiet);
-        // The settings are Tracto's, as for tracto-cli; the .xls helper lies in the
-        // installation's libexec (without a Qt application it is not looked for there).
-        if (const QString prefix = install_prefix(); !prefix.isEmpty()) {
+        // The settings are Tracto's, as for tracto-cli.
+        if (const QString prefix = install_prefix(); !prefix.isEmpty())
             platform::current().set_program_file(prefix + QStringLiteral("/bin/Tracto"));
-            const QString helper = prefix + QStringLiteral("/libexec/tracto/tracto-xls-reader");
-            if (qEnvironmentVariableIsEmpty("TRACTO_XLS_READER") && QFileInfo(helper).isExecutable())
-                qputenv("TRACTO_XLS_READER", QFile::encodeName(helper));
-        }
         basics::initialise_program_settings();
         workbook::install_workbook_files();
     });

@@ -227,17 +227,17 @@ TEST(BadWorkbookFiles, AreRefusedWithAMessage)
                    "</office:spreadsheet></office:body></office:document-content>"}});
          },
          nullptr},
-        {"truncated xls", reader::xls, [&] { return xls.left(xls.size() / 2); }, "damaged or truncated (error -8)"},
+        {"truncated xls", reader::xls, [&] { return xls.left(xls.size() / 2); }, "damaged or truncated"},
         {"xls signature before garbage", reader::any,
          [] { return QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(4096, '\x5A'); },
-         "damaged or truncated (error -11)"},
+         "damaged or truncated"},
         {"xls with a damaged directory", reader::xls,
          [&] {
              QByteArray b = xls;
              for (int i = 0x30; i < 0x50; ++i) b[i] = char(0xEE);
              return b;
          },
-         "damaged or truncated (error -8)"},
+         "damaged or truncated"},
         {"Excel 4 worksheet (a bare BIFF4 stream)", reader::xls,
          [] { return QByteArray("\x09\x04\x06\x00\x00\x00\x10\x00", 8) + QByteArray(64, '\0'); }, "Excel 2, 3 or 4"},
         {"tabbed text wider than 16,384 columns", reader::text, [] { return QByteArray(16384, '\t') + "x\r\n"; }, "16384 fields"},

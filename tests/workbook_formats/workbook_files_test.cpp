@@ -289,92 +289,16 @@ TEST(XlsFile, ReadsValuesOfEverySheet)
     }
 }
 
-// Inputs found by fuzzing on which freexl itself crashes: read in the helper program, they
-// end in a message.
-TEST(XlsFile, FilesThatCrashTheLibraryGiveAMessage)
+// Inputs on which freexl crashed, found by fuzzing it: the reader ends them in a message.
+TEST(XlsFile, FilesThatCrashedTheFormerLibraryGiveAMessage)
 {
-    for (const char* name : {"freexl_segv_in_open_info.xls", "freexl_string_conversion_reads_outside_buffer.xls"}) {
-        const QString path = QStringLiteral(TRACTO_SOURCE_DIR "/fuzz/open_findings/workbook_xls_fuzz/") + QLatin1String(name);
+    for (const char* name : {"found_freexl_segv_in_open_info.xls", "found_freexl_string_conversion_reads_outside_buffer.xls"}) {
+        const QString path = QStringLiteral(TRACTO_SOURCE_DIR "/fuzz/corpus/workbook_xls_fuzz/") + QLatin1String(name);
         ASSERT_TRUE(QFile::exists(path)) << name;
         const read_result r = read_xls(path);
         EXPECT_FALSE(r.ok()) << name;
-        EXPECT_TRUE(r.message.contains(QStringLiteral("damaged"))) << name << ": " << r.message.toStdString();
-    }
-}
-
-TEST(XlsFile, TheHelpersAnswerReadsBackAndRefusesDamage)
-{
-    book_data book;
-    book.sheets.resize(2);
-    book.sheets[0].name = QStringLiteral("Data");
-    book.sheets[1].name = QStringLiteral("Leer");
-    cell_data text, number;
-    text.text = QStringLiteral("Grün");
-    number.row = 2;
-    number.column = 3;
-    number.text = QStringLiteral("2.5");
-    number.value = 2.5;
-    book.sheets[0].cells = {text, number};
-    book.active_sheet = 1;
-    const QByteArray answer = child_answer(read_result{book, {}});
-    const read_result back = read_child_answer(answer, QStringLiteral("x.xls"));
-    ASSERT_TRUE(back.ok()) << back.message.toStdString();
-    EXPECT_EQ(back.book->active_sheet, 1);
-    ASSERT_EQ(back.book->sheets.size(), 2u);
-    EXPECT_EQ(back.book->sheets[0].cells[0].text, QStringLiteral("Grün"));
-    EXPECT_EQ(back.book->sheets[0].cells[1].value, 2.5);
-    EXPECT_FALSE(back.book->sheets[0].cells[0].value.has_value());
-    // Every shorter answer, and one with bytes behind it, is refused with a message.
-    for (qsizetype n = 0; n < answer.size(); ++n) {
-        const read_result cut = read_child_answer(answer.left(n), QStringLiteral("x.xls"));
-        EXPECT_FALSE(cut.ok()) << n;
-        EXPECT_FALSE(cut.message.isEmpty()) << n;
-    }
-    EXPECT_FALSE(read_child_answer(answer + "x", QStringLiteral("x.xls")).ok());
-    const read_result said = read_child_answer(child_answer(read_result{std::nullopt, QStringLiteral("no")}), {});
-    EXPECT_EQ(said.message, QStringLiteral("no"));
-}
-
-TEST(XlsFile, TheHelpersAnswerIsCheckedFieldByField)
-{
-    // One sheet "S" with one cell at row 1, column 1; each case patches one field.
-    book_data book;
-    book.sheets.resize(1);
-    book.sheets[0].name = QStringLiteral("S");
-    cell_data c;
-    c.text = QStringLiteral("t");
-    book.sheets[0].cells = {c};
-    const QByteArray good = child_answer(read_result{book, {}});
-    // The magic's length: an error answer is magic, tag, length and text.
-    const qsizetype m = child_answer(read_result{std::nullopt, QStringLiteral("no")}).size() - 1 - 4 - 2;
-    const qsizetype active = m + 1, sheets = m + 5, row = m + 18, column = m + 22;
-    const auto patched = [&](qsizetype at, quint32 v) {
-        QByteArray b = good;
-        for (int i = 0; i < 4; ++i)
-            b[at + i] = char((v >> (8 * i)) & 0xFF);
-        return b;
-    };
-    QByteArray empty_message = child_answer(read_result{std::nullopt, QStringLiteral("x")});
-    empty_message.chop(1);
-    empty_message[m + 1] = 0;  // the message's length
-    const struct {
-        const char* name;
-        QByteArray answer;
-    } cases[] = {
-        {"no sheets", patched(sheets, 0)},
-        {"active sheet beyond the sheets", patched(active, 1)},
-        {"row 0", patched(row, 0)},
-        {"row beyond the sheet", patched(row, quint32(max_rows) + 1)},
-        {"column 0", patched(column, 0)},
-        {"column beyond the sheet", patched(column, quint32(max_columns) + 1)},
-        {"an empty message", empty_message},
-        {"a sheet count beyond the bytes", patched(sheets, 1000)},
-    };
-    ASSERT_TRUE(read_child_answer(good, QStringLiteral("x.xls")).ok());
-    for (const auto& k : cases) {
-        const read_result r = read_child_answer(k.answer, QStringLiteral("x.xls"));
-        EXPECT_FALSE(r.ok()) << k.name;
-        EXPECT_EQ(r.message, QStringLiteral("Cannot read x.xls as Excel workbook: the file is damaged.")) << k.name;
+        EXPECT_TRUE(r.message.contains(QStringLiteral("damaged")) || r.message.contains(QStringLiteral("truncated")))
+            << name << ": " << r.message.toStdString();
     }
 }
 

@@ -31,16 +31,10 @@ struct write_result {
 read_result read_xlsx(const QString& path);
 // OpenDocument spreadsheet (liborcus); formulas come back in the .xlsx syntax.
 read_result read_ods(const QString& path);
-// Legacy Excel BIFF files (freexl): values only, as freexl gives no formulas.
+// Legacy Excel workbooks (BIFF8, and BIFF5/7 of Excel 5 and 95) through our own reader over
+// the compound-file reader: every cell's value, and formulas with their text where their
+// tokens are ones the workbook calculates (otherwise their cached value).
 read_result read_xls(const QString& path);
-// read_xls in this process. freexl is not safe on hostile files, so read_xls runs this in
-// the helper program tracto-xls-reader and a crash there becomes a message; this form is
-// for that program and for fuzzing.
-read_result read_xls_here(const QString& path);
-// The helper's answer on its standard output, and its reading by the caller (bounded by
-// the bytes given, so a damaged answer gives a message, never a large allocation).
-QByteArray child_answer(const read_result& r);
-read_result read_child_answer(const QByteArray& bytes, const QString& path);
 // Any of the three, told apart by the file's content, not its extension.
 read_result read_spreadsheet(const QString& path);
 
