@@ -1,0 +1,520 @@
+// Office Open XML workbooks (.xlsx) read with our own streaming parser: the parts are found
+// through their relationships (absolute or relative names), every sheet part is inflated
+// and parsed as it streams, and every cell kind lands in the book or ends the read with a
+// message naming it.
+
+#include "workbook/formats/cell_text.h"
+#include "workbook/formats/workbook_files.h"
+#include "workbook/formats/zipped_book.h"
+
+#include <QHash>
+
+#include <unordered_map>
+
+namespace workbook {
+
+namespace {
+
+using detail::refused;
+using detail::xml_part;
+
+const QString what = QStringLiteral("Office Open XML workbook");
+
+// "xl/worksheets/sheet1.xml" from a relationship's target, as seen from the part `from`.
+QString resolve_target(const QString& from, QStringView target)
+{
+    if (target.startsWith(u'/')) return target.sliced(1).toString();
+    QStringList path = from.split(u'/');
+    path.removeLast();
+    for (const QStringView piece : target.split(u'/')) {
+        if (piece == u"..") {
+            if (!path.isEmpty()) path.removeLast();
+        } else if (!piece.isEmpty() && piece != u".") {
+            path.append(piece.toString());
+        }
+    }
+    return path.join(u'/');
+}
+
+QString rels_of(const QString& part)
+{
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+}
+
+struct relationship {
+    QString type;  // its last word: "worksheet", "sharedStrings", "styles", "officeDocument"
+    QString target;
+};
+
+QHash<QString, relationship> read_rels(const detail::zip_container& zip, const QString& part)
+{
+    QHash<QString, relationship> out;
+    xml_part p(zip, rels_of(part));
+    if (!p.present()) return out;
+    while (!p.x.atEnd()) {
+        if (p.x.readNext() != QXmlStreamReader::StartElement || p.x.name() != u"Relationship") continue;
+        const QXmlStreamAttributes a = p.x.attributes();
+        if (a.value(QLatin1String("TargetMode")) == u"External") continue;
+        const QStringView type = a.value(QLatin1String("Type"));
+        out.insert(a.value(QLatin1String("Id")).toString(),
+                   {type.sliced(type.lastIndexOf(u'/') + 1).toString(), resolve_target(part, a.value(QLatin1String("Target")))});
+    }
+    p.check();
+    return out;
+}
+
+// Texts of the file may carry characters XML cannot as "_x000D_" ("_x005F_" is "_").
+void unescape(QString& s)
+{
+    if (!s.contains(QLatin1String("_x"))) return;
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        bool ok = false;
+        if (s[i] == u'_' && i + 6 < s.size() && s[i + 1] == u'x' && s[i + 6] == u'_') {
+            const uint code = QStringView(s).sliced(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                out += QChar(char16_t(code));
+                i += 6;
+                continue;
+            }
+        }
+        out += s[i];
+    }
+    s = std::move(out);
+}
+
+// The text of a string item (<si>, <is>): its <t>, or the <t> of each rich-text run;
+// phonetic guides (<rPh>) are not part of it.
+QString rich_text(QXmlStreamReader& x)
+{
+    QString out;
+    int depth = 0, skip_depth = -1;
+    while (!x.atEnd()) {
+        const auto t = x.readNext();
+        if (t == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (skip_depth < 0 && x.name() == u"rPh") skip_depth = depth;
+            else if (skip_depth < 0 && x.name() == u"t") out += x.readElementText(QXmlStreamReader::IncludeChildElements), --depth;
+        } else if (t == QXmlStreamReader::EndElement) {
+            if (depth == 0) break;
+            if (depth == skip_depth) skip_depth = -1;
+            --depth;
+        }
+    }
+    unescape(out);
+    return out;
+}
+
+std::vector<QString> read_shared_strings(const detail::zip_container& zip, const QString& part)
+{
+    std::vector<QString> out;
+    xml_part p(zip, part);
+    if (!p.present()) return out;
+    while (!p.x.atEnd()) {
+        if (p.x.readNext() == QXmlStreamReader::StartElement && p.x.name() == u"si") out.push_back(rich_text(p.x));
+    }
+    p.check();
+    return out;
+}
+
+// The looks of the cell formats (the "s" of a cell) the grid keeps: solid fills, text
+// colours and the number formats it can show.
+struct look {
+    std::optional<std::uint32_t> fill, text_colour;
+    cell_format format;
+};
+
+// "0", "0.00", "#,##0.000", "0.0%", "0.00E+00"; anything else shows as General.
+cell_format format_of(QStringView code)
+{
+    cell_format f;
+    qsizetype i = 0;
+    while (i < code.size() && (code[i] == u'#' || code[i] == u',')) ++i;
+    if (i >= code.size() || code[i] != u'0') return f;
+    ++i;
+    int decimals = 0;
+    if (i < code.size() && code[i] == u'.') {
+        ++i;
+        while (i < code.size() && code[i] == u'0') {
+            ++decimals;
+            ++i;
+        }
+    }
+    const QStringView rest = code.sliced(i);
+    if (rest.isEmpty()) f.style = cell_format::fixed;
+    else if (rest == u"%") f.style = cell_format::percent;
+    else if (rest.size() >= 3 && (rest.startsWith(u"E+") || rest.startsWith(u"e+")) &&
+             std::all_of(rest.begin() + 2, rest.end(), [](QChar c) { return c == u'0'; }))
+        f.style = cell_format::scientific;
+    else return f;
+    f.decimals = std::uint8_t(std::min(decimals, 15));
+    return f;
+}
+
+cell_format built_in_format(uint id)
+{
+    switch (id) {
+    case 1: return format_of(u"0");
+    case 2: return format_of(u"0.00");
+    case 3: return format_of(u"#,##0");
+    case 4: return format_of(u"#,##0.00");
+    case 9: return format_of(u"0%");
+    case 10: return format_of(u"0.00%");
+    case 11: return format_of(u"0.00E+00");
+    default: return {};
+    }
+}
+
+std::vector<look> read_styles(const detail::zip_container& zip, const QString& part)
+{
+    std::vector<look> xfs;
+    xml_part p(zip, part);
+    if (!p.present()) return xfs;
+    QXmlStreamReader& x = p.x;
+    std::unordered_map<uint, cell_format> formats;
+    std::vector<std::optional<std::uint32_t>> fonts, fills;
+    constexpr std::size_t max_entries = 1'000'000;
+    const auto too_many = [&](std::size_t n) {
+        if (n > max_entries) throw refused{QStringLiteral("The file holds too many styles.")};
+    };
+    if (x.readNextStartElement()) {
+        while (x.readNextStartElement()) {
+            const QStringView list = x.name();
+            if (list == u"numFmts") {
+                while (x.readNextStartElement()) {
+                    const QXmlStreamAttributes a = x.attributes();
+                    formats[a.value(QLatin1String("numFmtId")).toUInt()] = format_of(a.value(QLatin1String("formatCode")));
+                    too_many(formats.size());
+                    x.skipCurrentElement();
+                }
+            } else if (list == u"fonts") {
+                while (x.readNextStartElement()) {
+                    std::optional<std::uint32_t> colour;
+                    while (x.readNextStartElement()) {
+                        if (x.name() == u"color") colour = detail::colour_of(x.attributes().value(QLatin1String("rgb")));
+                        x.skipCurrentElement();
+                    }
+                    // Black is the automatic text colour.
+                    fonts.push_back(colour == 0u ? std::nullopt : colour);
+                    too_many(fonts.size());
+                }
+            } else if (list == u"fills") {
+                while (x.readNextStartElement()) {
+                    std::optional<std::uint32_t> colour;
+                    while (x.readNextStartElement()) {
+                        if (x.name() == u"patternFill" && x.attributes().value(QLatin1String("patternType")) == u"solid") {
+                            while (x.readNextStartElement()) {
+                                if (x.name() == u"fgColor") colour = detail::colour_of(x.attributes().value(QLatin1String("rgb")));
+                                x.skipCurrentElement();
+                            }
+                        } else {
+                            x.skipCurrentElement();
+                        }
+                    }
+                    fills.push_back(colour);
+                    too_many(fills.size());
+                }
+            } else if (list == u"cellXfs") {
+                while (x.readNextStartElement()) {
+                    const QXmlStreamAttributes a = x.attributes();
+                    look l;
+                    const uint font = a.value(QLatin1String("fontId")).toUInt(), fill = a.value(QLatin1String("fillId")).toUInt();
+                    const uint number = a.value(QLatin1String("numFmtId")).toUInt();
+                    if (font < fonts.size()) l.text_colour = fonts[font];
+                    if (fill < fills.size()) l.fill = fills[fill];
+                    const auto f = formats.find(number);
+                    l.format = f != formats.end() ? f->second : built_in_format(number);
+                    xfs.push_back(l);
+                    too_many(xfs.size());
+                    x.skipCurrentElement();
+                }
+            } else {
+                x.skipCurrentElement();
+            }
+        }
+    }
+    p.check();
+    return xfs;
+}
+
+// "B3" (or "$B$3") as row 3, column 2; false when it is no cell reference. Values beyond
+// the sheet come back as they are (bounded), for the caller's message.
+bool parse_cell(QStringView a, qint64& row, qint64& column)
+{
+    qsizetype i = 0;
+    if (i < a.size() && a[i] == u'$') ++i;
+    column = 0;
+    const qsizetype letters = i;
+    for (; i < a.size() && ((a[i] >= u'A' && a[i] <= u'Z') || (a[i] >= u'a' && a[i] <= u'z')); ++i)
+        column = std::min<qint64>(column * 26 + (a[i].toUpper().unicode() - 'A' + 1), qint64(1) << 40);
+    if (i == letters) return false;
+    if (i < a.size() && a[i] == u'$') ++i;
+    row = 0;
+    const qsizetype digits = i;
+    for (; i < a.size() && a[i] >= u'0' && a[i] <= u'9'; ++i) row = std::min<qint64>(row * 10 + (a[i].unicode() - '0'), qint64(1) << 40);
+    return i == a.size() && i > digits && row > 0;
+}
+
+struct shared_master {
+    qint64 row, column;
+    std::string text;
+};
+
+class sheet_reader {
+public:
+    sheet_reader(detail::sheet_builder& out, const std::vector<QString>& strings, const std::vector<look>& looks,
+                 const QString& sheet_name)
+        : out_(out), strings_(strings), looks_(looks), sheet_name_(sheet_name) {}
+
+    void read(QXmlStreamReader& x)
+    {
+        while (!x.atEnd()) {
+            if (x.readNext() != QXmlStreamReader::StartElement) continue;
+            const QStringView name = x.name();
+            if (name == u"c") {
+                cell(x);
+            } else if (name == u"row") {
+                const QStringView r = x.attributes().value(QLatin1String("r"));
+                row_ = r.isEmpty() ? row_ + 1 : std::min<qint64>(r.toLongLong(), qint64(1) << 40);
+                if (row_ < 1) throw refused{QStringLiteral("The row number \"%1\" of sheet \"%2\" is not valid.").arg(r, sheet_name_)};
+                column_ = 0;
+            }
+        }
+    }
+
+private:
+    void cell(QXmlStreamReader& x)
+    {
+        const QXmlStreamAttributes a = x.attributes();
+        const QStringView ref = a.value(QLatin1String("r")), type = a.value(QLatin1String("t")), style = a.value(QLatin1String("s"));
+        qint64 row = row_ < 1 ? 1 : row_, column = column_ + 1;
+        if (!ref.isEmpty() && !parse_cell(ref, row, column))
+            throw refused{QStringLiteral("The cell reference \"%1\" of sheet \"%2\" is not valid.").arg(ref.left(40), sheet_name_)};
+        row_ = row;
+        column_ = column;
+        QString v, formula, inline_text, formula_type, formula_ref, shared_index;
+        bool has_f = false, has_inline = false;
+        while (x.readNextStartElement()) {
+            const QStringView n = x.name();
+            if (n == u"v") {
+                v = x.readElementText();
+            } else if (n == u"f") {
+                const QXmlStreamAttributes fa = x.attributes();
+                formula_type = fa.value(QLatin1String("t")).toString();
+                formula_ref = fa.value(QLatin1String("ref")).toString();
+                shared_index = fa.value(QLatin1String("si")).toString();
+                formula = x.readElementText();
+                has_f = true;
+            } else if (n == u"is") {
+                inline_text = rich_text(x);
+                has_inline = true;
+            } else {
+                x.skipCurrentElement();
+            }
+        }
+        const auto fault = [&](const QString& why) { return refused{QStringLiteral("%1 %2").arg(out_.where(row, column), why)}; };
+
+        cell_data c;
+        // The value a cell (or a formula's cached result) holds.
+        if (type == u"s") {
+            bool ok = false;
+            const qulonglong i = v.toULongLong(&ok);
+            if (!ok || i >= strings_.size()) throw fault(QStringLiteral("refers to a text the file does not hold."));
+            c.text = strings_[i];
+        } else if (type == u"inlineStr") {
+            c.text = has_inline ? inline_text : v;
+        } else if (type == u"str") {
+            unescape(v);
+            c.text = v;
+        } else if (type == u"b") {
+            if (v == u"0" || v == u"1") {
+                c.value = v == u"1" ? 1.0 : 0.0;
+                c.text = v == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+            } else if (!v.isEmpty()) {
+                throw fault(QStringLiteral("holds \"%1\" as a truth value.").arg(v.left(40)));
+            }
+        } else if (type == u"e") {
+            c.text = v;
+        } else if (type == u"d") {
+            if (!v.isEmpty()) {
+                c.value = detail::date_serial(v);
+                if (!c.value) throw fault(QStringLiteral("holds the date \"%1\", which this reader cannot take.").arg(v.left(40)));
+                c.text = detail::number_text(*c.value);
+            }
+        } else if (type.isEmpty() || type == u"n") {
+            if (!v.isEmpty()) {
+                c.value = detail::number_of(v);
+                if (!c.value) throw fault(QStringLiteral("holds \"%1\", which is not a number.").arg(v.left(40)));
+                c.text = detail::number_text(*c.value);
+            }
+        } else {
+            throw fault(QStringLiteral("is of the kind \"%1\", which this reader does not know.").arg(type.left(20)));
+        }
+
+        if (has_f) formula_cell(c, row, column, formula, formula_type, formula_ref, shared_index, fault);
+
+        if (!style.isEmpty()) {
+            const uint s = style.toUInt();
+            if (s < looks_.size()) {
+                const look& l = looks_[s];
+                c.fill = l.fill;
+                c.text_colour = l.text_colour;
+                c.format = l.format;
+            }
+        }
+        // A blank cell is kept for its fill only.
+        if (c.text.isEmpty() && !c.value && c.result_text.isEmpty() && !c.fill) return;
+        cell_data& placed = out_.add(row, column);
+        c.row = placed.row;
+        c.column = placed.column;
+        placed = std::move(c);
+    }
+
+    template <class F>
+    void formula_cell(cell_data& c, qint64 row, qint64 column, const QString& formula, const QString& type,
+                      const QString& ref, const QString& shared_index, const F& fault)
+    {
+        // The cell's value becomes the formula's cached result.
+        QString result = c.value ? QString() : c.text;
+        if (c.value && c.text == u"TRUE") result = c.text;
+        if (c.value && c.text == u"FALSE") result = c.text;
+        std::string text;
+        if (type == u"shared") {
+            const std::string key = shared_index.toStdString();
+            if (!formula.isEmpty()) {
+                text = (QLatin1Char('=') + formula).toStdString();
+                shared_[key] = {row, column, text};
+            } else if (const auto m = shared_.find(key); m != shared_.end()) {
+                text = detail::move_formula(m->second.text, int(row - m->second.row), int(column - m->second.column),
+                                            max_rows, max_columns).value_or(std::string());
+            } else {
+                throw fault(QStringLiteral("belongs to a shared formula the sheet does not hold before it."));
+            }
+        } else if (type == u"array") {
+            if (formula.isEmpty()) throw fault(QStringLiteral("holds an array formula without its text."));
+            const QString block = QStringLiteral("{=") + formula + u'}';
+            qint64 top = row, left = column, bottom = row, right = column;
+            const QStringView r = ref;
+            const qsizetype colon = r.indexOf(u':');
+            if (!ref.isEmpty()) {
+                if (colon < 0 ? !parse_cell(r, top, left) : !parse_cell(r.first(colon), top, left) || !parse_cell(r.sliced(colon + 1), bottom, right))
+                    throw fault(QStringLiteral("holds an array formula over \"%1\", which is no block of cells.").arg(ref.left(40)));
+                if (colon < 0) bottom = top, right = left;
+            }
+            if (top != row || left != column || bottom > max_rows || right > max_columns)
+                throw fault(QStringLiteral("holds an array formula over \"%1\", which does not begin at it.").arg(ref.left(40)));
+            out_.add_array(int(top), int(left), int(bottom), int(right), block);
+            c.text = block;
+            c.result_text = result;
+            return;
+        } else if (type.isEmpty() || type == u"normal") {
+            if (formula.isEmpty()) return;  // an empty formula element: the value stands
+            text = (QLatin1Char('=') + formula).toStdString();
+        } else {
+            throw fault(QStringLiteral("holds a formula of the kind \"%1\" (a data table), which this reader cannot take.").arg(type.left(20)));
+        }
+        if (text.size() > 1) {
+            c.text = QString::fromStdString(text);
+            c.result_text = result;
+        }
+        // A shared formula that cannot be moved here (whole rows or columns) keeps its value.
+    }
+
+    detail::sheet_builder& out_;
+    const std::vector<QString>& strings_;
+    const std::vector<look>& looks_;
+    const QString& sheet_name_;
+    qint64 row_ = 0, column_ = 0;
+    std::unordered_map<std::string, shared_master> shared_;
+};
+
+read_result read(const QString& path)
+{
+    const auto failed = [&](const QString& why) {
+        return read_result{std::nullopt, QStringLiteral("Cannot read %1 as %2: %3").arg(path, what, why)};
+    };
+    try {
+        detail::zip_container zip;
+        if (const QString why = zip.open(path); !why.isEmpty()) return failed(why);
+        if (!zip.has(QStringLiteral("[Content_Types].xml")))
+            return failed(QStringLiteral("the file is a zip container, but not of this kind."));
+
+        {
+            // Small, and read whole: a damaged container shows here already.
+            xml_part types(zip, QStringLiteral("[Content_Types].xml"));
+            while (!types.x.atEnd()) types.x.readNext();
+            types.check();
+        }
+        QString workbook_part = QStringLiteral("xl/workbook.xml");
+        for (const relationship& r : read_rels(zip, QString()))
+            if (r.type == u"officeDocument") workbook_part = r.target;
+        if (!zip.has(workbook_part)) return failed(QStringLiteral("it holds no workbook part (%1).").arg(workbook_part));
+        const QHash<QString, relationship> rels = read_rels(zip, workbook_part);
+
+        struct sheet_entry {
+            QString name, id;
+        };
+        std::vector<sheet_entry> entries;
+        int active = 0;
+        {
+            xml_part p(zip, workbook_part);
+            while (!p.x.atEnd()) {
+                if (p.x.readNext() != QXmlStreamReader::StartElement) continue;
+                const QXmlStreamAttributes a = p.x.attributes();
+                if (p.x.name() == u"sheet") {
+                    QString id;
+                    for (const QXmlStreamAttribute& at : a)
+                        if (at.name() == u"id" && !at.namespaceUri().isEmpty()) id = at.value().toString();
+                    entries.push_back({a.value(QLatin1String("name")).toString(), id});
+                    if (int(entries.size()) > detail::max_book_sheets) throw refused{QStringLiteral("The file holds too many sheets.")};
+                } else if (p.x.name() == u"workbookView") {
+                    active = a.value(QLatin1String("activeTab")).toInt();
+                }
+            }
+            p.check();
+        }
+        std::vector<QString> strings;
+        std::vector<look> looks;
+        for (const relationship& r : rels) {
+            if (r.type == u"sharedStrings") strings = read_shared_strings(zip, r.target);
+            else if (r.type == u"styles") looks = read_styles(zip, r.target);
+        }
+
+        book_data book;
+        std::size_t cells = 0;
+        int active_index = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const sheet_entry& e = entries[i];
+            const auto rel = rels.find(e.id);
+            if (rel == rels.end() || !zip.has(rel->target))
+                return failed(QStringLiteral("the part of sheet \"%1\" is missing.").arg(e.name));
+            // A chart sheet holds no cells; macro and dialog sheets hold what the grid cannot show.
+            if (rel->type == u"chartsheet") continue;
+            if (rel->type != u"worksheet")
+                return failed(QStringLiteral("the sheet \"%1\" is a %2, which this reader cannot take.").arg(e.name, rel->type));
+            if (int(i) == active) active_index = int(book.sheets.size());
+            book.sheets.push_back({e.name, {}});
+            detail::sheet_builder builder(book.sheets.back(), cells);
+            xml_part p(zip, rel->target);
+            sheet_reader reader(builder, strings, looks, e.name);
+            reader.read(p.x);
+            p.check();
+            builder.finish();
+        }
+        if (book.sheets.empty()) return failed(QStringLiteral("the file holds no sheet."));
+        book.active_sheet = active_index;
+        return {std::move(book), {}};
+    } catch (const refused& e) {
+        return failed(e.message);
+    } catch (const std::bad_alloc&) {
+        return failed(QStringLiteral("not enough memory."));
+    }
+}
+
+}  // namespace
+
+read_result read_xlsx(const QString& path) { return read(path); }
+
+}  // namespace workbook
