@@ -106,8 +106,7 @@ TEST(BadWorkbookFiles, AreRefusedWithAMessage)
              return test_zip::build(parts);
          },
          "too many parts"},
-        // liborcus walks the directory while entries follow and takes the last end-record
-        // signature: a directory that hides entries from the check is refused.
+        // A directory that hides entries from the check is refused.
         {"zip directory declaring fewer parts than it holds", reader::xlsx,
          [] {
              QByteArray b = valid_xlsx();
