@@ -4,11 +4,13 @@
 // message naming it.
 
 #include "workbook/formats/cell_text.h"
+#include "workbook/formats/sheet_xml_scanner.h"
 #include "workbook/formats/workbook_files.h"
 #include "workbook/formats/zipped_book.h"
 
 #include <QHash>
 
+#include <charconv>
 #include <unordered_map>
 
 namespace workbook {
@@ -265,104 +267,143 @@ struct shared_master {
 class sheet_reader {
 public:
     sheet_reader(detail::sheet_builder& out, const std::vector<QString>& strings, const std::vector<look>& looks,
-                 const QString& sheet_name)
-        : out_(out), strings_(strings), looks_(looks), sheet_name_(sheet_name) {}
+                 const QString& sheet_name, std::uint64_t part_bytes)
+        : out_(out), strings_(strings), looks_(looks), sheet_name_(sheet_name), part_bytes_(part_bytes) {}
 
-    void read(QXmlStreamReader& x)
+    void read(detail::sheet_xml_scanner& x)
     {
-        while (!x.atEnd()) {
-            if (x.readNext() != QXmlStreamReader::StartElement) continue;
-            const QStringView name = x.name();
-            if (name == u"c") {
+        using scanner = detail::sheet_xml_scanner;
+        for (scanner::token t = x.next(); t != scanner::end_of_document; t = x.next()) {
+            if (t != scanner::start_element) continue;
+            const std::string_view name = x.name();
+            if (name == "c") {
                 cell(x);
-            } else if (name == u"row") {
-                const QStringView r = x.attributes().value(QLatin1String("r"));
-                row_ = r.isEmpty() ? row_ + 1 : std::min<qint64>(r.toLongLong(), qint64(1) << 40);
-                if (row_ < 1) throw refused{QStringLiteral("The row number \"%1\" of sheet \"%2\" is not valid.").arg(r, sheet_name_)};
+            } else if (name == "dimension") {
+                // Room for the cells the sheet declares, as far as its part can hold them
+                // (a cell takes at least ten bytes of XML).
+                const QString ref = utf8(x.attribute("ref"));
+                const qsizetype colon = ref.indexOf(u':');
+                qint64 top = 0, left = 0, bottom = 0, right = 0;
+                if (colon > 0 && parse_cell(QStringView(ref).first(colon), top, left) &&
+                    parse_cell(QStringView(ref).sliced(colon + 1), bottom, right) && bottom >= top && right >= left) {
+                    const std::uint64_t declared = std::uint64_t(bottom - top + 1) * std::uint64_t(right - left + 1);
+                    out_.expect_cells(std::size_t(std::min<std::uint64_t>(declared, part_bytes_ / 10)));
+                }
+            } else if (name == "row") {
+                const std::string_view r = x.attribute("r");
+                if (r.empty()) {
+                    ++row_;
+                } else {
+                    qint64 n = 0;
+                    const auto [end, ec] = std::from_chars(r.data(), r.data() + r.size(), n);
+                    if (ec != std::errc() || end != r.data() + r.size() || n < 1)
+                        throw refused{QStringLiteral("The row number \"%1\" of sheet \"%2\" is not valid.")
+                                          .arg(QString::fromUtf8(r.data(), qsizetype(std::min<std::size_t>(r.size(), 40))), sheet_name_)};
+                    row_ = std::min<qint64>(n, qint64(1) << 40);
+                }
                 column_ = 0;
             }
         }
     }
 
 private:
-    void cell(QXmlStreamReader& x)
+    static QString utf8(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+    void cell(detail::sheet_xml_scanner& x)
     {
-        const QXmlStreamAttributes a = x.attributes();
-        const QStringView ref = a.value(QLatin1String("r")), type = a.value(QLatin1String("t")), style = a.value(QLatin1String("s"));
+        using scanner = detail::sheet_xml_scanner;
         qint64 row = row_ < 1 ? 1 : row_, column = column_ + 1;
-        if (!ref.isEmpty() && !parse_cell(ref, row, column))
-            throw refused{QStringLiteral("The cell reference \"%1\" of sheet \"%2\" is not valid.").arg(ref.left(40), sheet_name_)};
+        {
+            const std::string_view ref = x.attribute("r");
+            if (!ref.empty() && !parse_cell(QString::fromLatin1(ref.data(), qsizetype(ref.size())), row, column))
+                throw refused{QStringLiteral("The cell reference \"%1\" of sheet \"%2\" is not valid.")
+                                  .arg(utf8(ref.substr(0, 40)), sheet_name_)};
+        }
+        type_.assign(x.attribute("t"));
+        const std::string_view style = x.attribute("s");
+        int style_index = -1;
+        if (!style.empty()) std::from_chars(style.data(), style.data() + style.size(), style_index);
         row_ = row;
         column_ = column;
-        QString v, formula, inline_text, formula_type, formula_ref, shared_index;
+        v_.clear();
+        inline_.clear();
+        formula_.clear();
+        formula_type_.clear();
+        formula_ref_.clear();
+        shared_index_.clear();
         bool has_f = false, has_inline = false;
-        while (x.readNextStartElement()) {
-            const QStringView n = x.name();
-            if (n == u"v") {
-                v = x.readElementText();
-            } else if (n == u"f") {
-                const QXmlStreamAttributes fa = x.attributes();
-                formula_type = fa.value(QLatin1String("t")).toString();
-                formula_ref = fa.value(QLatin1String("ref")).toString();
-                shared_index = fa.value(QLatin1String("si")).toString();
-                formula = x.readElementText();
-                has_f = true;
-            } else if (n == u"is") {
-                inline_text = rich_text(x);
-                has_inline = true;
-            } else {
-                x.skipCurrentElement();
+        // The cell's children: <v>, <f>, <is> with its <t> (phonetic guides left out).
+        int depth = 0, phonetic = 0;
+        for (scanner::token t = x.next(); t != scanner::end_of_document; t = x.next()) {
+            const std::string_view n = x.name();
+            if (t == scanner::start_element) {
+                ++depth;
+                if (n == "f" && depth == 1) {
+                    has_f = true;
+                    formula_type_.assign(x.attribute("t"));
+                    formula_ref_.assign(x.attribute("ref"));
+                    shared_index_.assign(x.attribute("si"));
+                } else if (n == "is" && depth == 1) {
+                    has_inline = true;
+                } else if (n == "rPh") {
+                    ++phonetic;
+                }
+                continue;
             }
+            if (depth == 0) break;  // the end of <c>
+            --depth;
+            if (n == "v" && depth == 0) v_ = x.text();
+            else if (n == "f" && depth == 0) formula_ = x.text();
+            else if (n == "t" && has_inline && phonetic == 0) inline_ += x.text();
+            else if (n == "rPh") --phonetic;
         }
         const auto fault = [&](const QString& why) { return refused{QStringLiteral("%1 %2").arg(out_.where(row, column), why)}; };
+        const std::string_view type = type_, v = v_;
 
         cell_data c;
         // The value a cell (or a formula's cached result) holds.
-        if (type == u"s") {
-            bool ok = false;
-            const qulonglong i = v.toULongLong(&ok);
-            if (!ok || i >= strings_.size()) throw fault(QStringLiteral("refers to a text the file does not hold."));
-            c.text = strings_[i];
-        } else if (type == u"inlineStr") {
-            c.text = has_inline ? inline_text : v;
-        } else if (type == u"str") {
-            unescape(v);
-            c.text = v;
-        } else if (type == u"b") {
-            if (v == u"0" || v == u"1") {
-                c.value = v == u"1" ? 1.0 : 0.0;
-                c.text = v == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-            } else if (!v.isEmpty()) {
-                throw fault(QStringLiteral("holds \"%1\" as a truth value.").arg(v.left(40)));
-            }
-        } else if (type == u"e") {
-            c.text = v;
-        } else if (type == u"d") {
-            if (!v.isEmpty()) {
-                c.value = detail::date_serial(v);
-                if (!c.value) throw fault(QStringLiteral("holds the date \"%1\", which this reader cannot take.").arg(v.left(40)));
+        if (type.empty() || type == "n") {
+            if (!v.empty()) {
+                c.value = detail::text_number(v);
+                if (!c.value) throw fault(QStringLiteral("holds \"%1\", which is not a number.").arg(utf8(v.substr(0, 40))));
                 c.text = detail::number_text(*c.value);
             }
-        } else if (type.isEmpty() || type == u"n") {
-            if (!v.isEmpty()) {
-                c.value = detail::number_of(v);
-                if (!c.value) throw fault(QStringLiteral("holds \"%1\", which is not a number.").arg(v.left(40)));
+        } else if (type == "s") {
+            std::size_t i = 0;
+            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), i);
+            if (ec != std::errc() || end != v.data() + v.size() || i >= strings_.size())
+                throw fault(QStringLiteral("refers to a text the file does not hold."));
+            c.text = strings_[i];
+        } else if (type == "inlineStr" || type == "str") {
+            c.text = utf8(has_inline ? std::string_view(inline_) : v);
+            unescape(c.text);
+        } else if (type == "b") {
+            if (v == "0" || v == "1") {
+                c.value = v == "1" ? 1.0 : 0.0;
+                c.text = v == "1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+            } else if (!v.empty()) {
+                throw fault(QStringLiteral("holds \"%1\" as a truth value.").arg(utf8(v.substr(0, 40))));
+            }
+        } else if (type == "e") {
+            c.text = utf8(v);
+        } else if (type == "d") {
+            if (!v.empty()) {
+                c.value = detail::date_serial(utf8(v));
+                if (!c.value) throw fault(QStringLiteral("holds the date \"%1\", which this reader cannot take.").arg(utf8(v.substr(0, 40))));
                 c.text = detail::number_text(*c.value);
             }
         } else {
-            throw fault(QStringLiteral("is of the kind \"%1\", which this reader does not know.").arg(type.left(20)));
+            throw fault(QStringLiteral("is of the kind \"%1\", which this reader does not know.").arg(utf8(type.substr(0, 20))));
         }
 
-        if (has_f) formula_cell(c, row, column, formula, formula_type, formula_ref, shared_index, fault);
+        if (has_f)
+            formula_cell(c, row, column, utf8(formula_), utf8(formula_type_), utf8(formula_ref_), utf8(shared_index_), fault);
 
-        if (!style.isEmpty()) {
-            const uint s = style.toUInt();
-            if (s < looks_.size()) {
-                const look& l = looks_[s];
-                c.fill = l.fill;
-                c.text_colour = l.text_colour;
-                c.format = l.format;
-            }
+        if (style_index >= 0 && std::size_t(style_index) < looks_.size()) {
+            const look& l = looks_[std::size_t(style_index)];
+            c.fill = l.fill;
+            c.text_colour = l.text_colour;
+            c.format = l.format;
         }
         // A blank cell is kept for its fill only.
         if (c.text.isEmpty() && !c.value && c.result_text.isEmpty() && !c.fill) return;
@@ -426,7 +467,9 @@ private:
     const std::vector<QString>& strings_;
     const std::vector<look>& looks_;
     const QString& sheet_name_;
+    std::uint64_t part_bytes_;
     qint64 row_ = 0, column_ = 0;
+    std::string type_, v_, inline_, formula_, formula_type_, formula_ref_, shared_index_;
     std::unordered_map<std::string, shared_master> shared_;
 };
 
@@ -497,10 +540,10 @@ read_result read(const QString& path)
             if (int(i) == active) active_index = int(book.sheets.size());
             book.sheets.push_back({e.name, {}});
             detail::sheet_builder builder(book.sheets.back(), cells);
-            xml_part p(zip, rel->target);
-            sheet_reader reader(builder, strings, looks, e.name);
-            reader.read(p.x);
-            p.check();
+            const auto device = zip.stream(rel->target);
+            detail::sheet_xml_scanner scanner(*device, rel->target);
+            sheet_reader reader(builder, strings, looks, e.name, zip.inflated_size(rel->target));
+            reader.read(scanner);
             builder.finish();
         }
         if (book.sheets.empty()) return failed(QStringLiteral("the file holds no sheet."));

@@ -42,6 +42,12 @@ std::unique_ptr<basics::zip_part_device> zip_container::stream(const QString& na
     return std::make_unique<basics::zip_part_device>(QByteArrayView(blob_), *part);
 }
 
+std::uint64_t zip_container::inflated_size(const QString& name) const
+{
+    const zip_part* part = listing_.find(name);
+    return part ? part->inflated : 0;
+}
+
 xml_part::xml_part(const zip_container& zip, const QString& name) : name_(name), device_(zip.stream(name))
 {
     if (device_) x.setDevice(device_.get());
@@ -114,6 +120,11 @@ void sheet_builder::reserve_cells(std::size_t n)
 {
     if (n > max_book_cells || book_cells_ + n > max_book_cells)
         throw refused{QStringLiteral("The file holds more than %L1 cells.").arg(qulonglong(max_book_cells))};
+}
+
+void sheet_builder::expect_cells(std::size_t n)
+{
+    if (n <= max_book_cells - std::min(book_cells_, max_book_cells)) sheet_.cells.reserve(sheet_.cells.size() + n);
 }
 
 cell_data& sheet_builder::add(qint64 row, qint64 column)

@@ -36,6 +36,7 @@ public:
     QByteArray whole(const QString& name) const;
     // A part inflated as it is read; nullptr when the container does not hold it.
     std::unique_ptr<basics::zip_part_device> stream(const QString& name) const;
+    std::uint64_t inflated_size(const QString& name) const;
 
 private:
     QByteArray blob_;
@@ -73,6 +74,8 @@ public:
     cell_data& add(qint64 row, qint64 column);
     // Room for `n` more cells, refused beyond the book limit.
     void reserve_cells(std::size_t n);
+    // The file's word on how many cells follow (bounded by the caller): room made at once.
+    void expect_cells(std::size_t n);
     // An array formula's block: every cell of it reads `text` ("{=...}"), keeping its value.
     void add_array(int top, int left, int bottom, int right, const QString& text);
     // Orders the cells and spreads the array formulas over their blocks.
