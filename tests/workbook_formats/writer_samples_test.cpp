@@ -154,6 +154,33 @@ TEST(WriterSamples, OwnArrayBlockReadsBack)
     }
 }
 
+// No sample writer keeps the active sheet of an OpenDocument file; settings.xml names it.
+TEST(WriterSamples, OdsActiveSheetFromItsSettings)
+{
+    const QByteArray content =
+        "<?xml version=\"1.0\"?><office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"><office:body><office:spreadsheet>"
+        "<table:table table:name=\"Eins\"/><table:table table:name=\"Zwei Ω\"/></office:spreadsheet></office:body></office:document-content>";
+    const QByteArray settings =
+        "<?xml version=\"1.0\"?><office:document-settings xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:config=\"urn:oasis:names:tc:opendocument:xmlns:config:1.0\"><office:settings><config:config-item-set "
+        "config:name=\"ooo:view-settings\"><config:config-item-map-indexed config:name=\"Views\"><config:config-item-map-entry>"
+        "<config:config-item config:name=\"ActiveTable\" config:type=\"string\">Zwei Ω</config:config-item>"
+        "</config:config-item-map-entry></config:config-item-map-indexed></config:config-item-set></office:settings></office:document-settings>";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.ods"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(test_zip::build({{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.spreadsheet"},
+                             {QStringLiteral("content.xml"), content},
+                             {QStringLiteral("settings.xml"), settings, true}}));
+    f.close();
+    const read_result r = read_ods(path);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    ASSERT_EQ(r.book->sheets.size(), 2u);
+    EXPECT_EQ(r.book->active_sheet, 1);
+}
+
 // Cell kinds and constructs the samples do not all show, each in a small hand-made file.
 TEST(WriterSamples, ConstructsReadOrGiveAMessageNamingTheCell)
 {

@@ -368,12 +368,14 @@ private:
                 if (!c.value) throw fault(QStringLiteral("holds \"%1\", which is not a number.").arg(utf8(v.substr(0, 40))));
                 c.text = detail::number_text(*c.value);
             }
-        } else if (type == "s") {
+        } else if (type == "s" && !v.empty()) {
             std::size_t i = 0;
             const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), i);
             if (ec != std::errc() || end != v.data() + v.size() || i >= strings_.size())
                 throw fault(QStringLiteral("refers to a text the file does not hold."));
             c.text = strings_[i];
+        } else if (type == "s") {
+            // No index: a blank cell.
         } else if (type == "inlineStr" || type == "str") {
             c.text = utf8(has_inline ? std::string_view(inline_) : v);
             unescape(c.text);
