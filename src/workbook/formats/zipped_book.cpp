@@ -25,9 +25,17 @@ QString zip_container::open(const QString& path)
     return {};
 }
 
+const zip_part* zip_container::find(const QString& name) const
+{
+    if (const zip_part* exact = listing_.find(name)) return exact;
+    for (const zip_part& p : listing_.parts)
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0) return &p;
+    return nullptr;
+}
+
 QByteArray zip_container::whole(const QString& name) const
 {
-    const zip_part* part = listing_.find(name);
+    const zip_part* part = find(name);
     if (!part) return {};
     QByteArray out;
     QString error;
@@ -37,14 +45,14 @@ QByteArray zip_container::whole(const QString& name) const
 
 std::unique_ptr<basics::zip_part_device> zip_container::stream(const QString& name) const
 {
-    const zip_part* part = listing_.find(name);
+    const zip_part* part = find(name);
     if (!part) return nullptr;
     return std::make_unique<basics::zip_part_device>(QByteArrayView(blob_), *part);
 }
 
 std::uint64_t zip_container::inflated_size(const QString& name) const
 {
-    const zip_part* part = listing_.find(name);
+    const zip_part* part = find(name);
     return part ? part->inflated : 0;
 }
 

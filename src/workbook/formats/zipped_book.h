@@ -31,7 +31,7 @@ class zip_container {
 public:
     // Empty, or why the file cannot be read.
     QString open(const QString& path);
-    bool has(const QString& name) const { return listing_.has(name); }
+    bool has(const QString& name) const { return find(name) != nullptr; }
     // A part whole (for small parts); refused when damaged.
     QByteArray whole(const QString& name) const;
     // A part inflated as it is read; nullptr when the container does not hold it.
@@ -39,6 +39,8 @@ public:
     std::uint64_t inflated_size(const QString& name) const;
 
 private:
+    // By its exact name, else regardless of case (as the office programs look parts up).
+    const zip_part* find(const QString& name) const;
     QByteArray blob_;
     zip_listing listing_;
 };
