@@ -243,20 +243,30 @@ std::vector<look> read_styles(const detail::zip_container& zip, const QString& p
 
 // "B3" (or "$B$3") as row 3, column 2; false when it is no cell reference. Values beyond
 // the sheet come back as they are (bounded), for the caller's message.
-bool parse_cell(QStringView a, qint64& row, qint64& column)
+char16_t unit(QChar c) { return c.unicode(); }
+char16_t unit(char c) { return char16_t(static_cast<unsigned char>(c)); }
+
+template <class View> bool parse_cell_in(View a, qint64& row, qint64& column)
 {
+    const auto at = [&](qsizetype i) { return unit(a[std::size_t(i)]); };
     qsizetype i = 0;
-    if (i < a.size() && a[i] == u'$') ++i;
+    const qsizetype n = qsizetype(a.size());
+    if (i < n && at(i) == u'$') ++i;
     column = 0;
     const qsizetype letters = i;
-    for (; i < a.size() && ((a[i] >= u'A' && a[i] <= u'Z') || (a[i] >= u'a' && a[i] <= u'z')); ++i)
-        column = std::min<qint64>(column * 26 + (a[i].toUpper().unicode() - 'A' + 1), qint64(1) << 40);
+    for (; i < n && ((at(i) >= u'A' && at(i) <= u'Z') || (at(i) >= u'a' && at(i) <= u'z')); ++i)
+        column = std::min<qint64>(column * 26 + ((at(i) & ~0x20) - 'A' + 1), qint64(1) << 40);
     if (i == letters) return false;
-    if (i < a.size() && a[i] == u'$') ++i;
+    if (i < n && at(i) == u'$') ++i;
     row = 0;
     const qsizetype digits = i;
-    for (; i < a.size() && a[i] >= u'0' && a[i] <= u'9'; ++i) row = std::min<qint64>(row * 10 + (a[i].unicode() - '0'), qint64(1) << 40);
-    return i == a.size() && i > digits && row > 0;
+    for (; i < n && at(i) >= u'0' && at(i) <= u'9'; ++i) row = std::min<qint64>(row * 10 + (at(i) - '0'), qint64(1) << 40);
+    return i == n && i > digits && row > 0;
+}
+bool parse_cell(QStringView a, qint64& row, qint64& column) { return parse_cell_in(a, row, column); }
+bool parse_cell(std::string_view a, qint64& row, qint64& column)
+{
+    return parse_cell_in(a, row, column);
 }
 
 struct shared_master {
@@ -315,7 +325,7 @@ private:
         qint64 row = row_ < 1 ? 1 : row_, column = column_ + 1;
         {
             const std::string_view ref = x.attribute("r");
-            if (!ref.empty() && !parse_cell(QString::fromLatin1(ref.data(), qsizetype(ref.size())), row, column))
+            if (!ref.empty() && !parse_cell(ref, row, column))
                 throw refused{QStringLiteral("The cell reference \"%1\" of sheet \"%2\" is not valid.")
                                   .arg(utf8(ref.substr(0, 40)), sheet_name_)};
         }
