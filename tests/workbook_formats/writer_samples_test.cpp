@@ -191,7 +191,7 @@ TEST(WriterSamples, ConstructsReadOrGiveAMessageNamingTheCell)
         const char* message_part;  // when refused
     };
     const auto xlsx = [](const char* rows, bool absolute = false) { return test_zip::xlsx_with_sheet_xml(rows, absolute); };
-    const auto ods = [](const char* row) {
+    const auto ods = [](const QByteArray& row) {
         return test_zip::ods_with_content(
             QByteArray("<?xml version=\"1.0\"?><office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
                        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
@@ -234,6 +234,10 @@ TEST(WriterSamples, ConstructsReadOrGiveAMessageNamingTheCell)
         {"ods value that is no number",
          ods("<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"abc\"/></table:table-row>"), nullptr,
          "the cell A1 of sheet \"S\""},
+        {"ods spans nested 100,000 deep",
+         ods(QByteArray("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>") +
+             QByteArray("<text:span>").repeated(100000) + "</text:p></table:table-cell></table:table-row>"),
+         nullptr, "too deep"},
         {"ods table inside a cell",
          ods("<table:table-row><table:table-cell><table:table table:name=\"T\"/></table:table-cell></table:table-row>"), nullptr,
          "table inside a table"},

@@ -9,6 +9,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace workbook {
 
 namespace {
@@ -203,8 +205,9 @@ private:
     }
 
     // The children of a table or of one of its groups.
-    void children(QXmlStreamReader& x)
+    void children(QXmlStreamReader& x, int depth = 0)
     {
+        if (depth > max_depth) throw refused{QStringLiteral("the file is damaged (its content nests elements too deep).")};
         while (x.readNextStartElement()) {
             if (x.namespaceUri() != table_ns) {
                 x.skipCurrentElement();
@@ -223,7 +226,7 @@ private:
                 x.skipCurrentElement();
             } else if (n == u"table-rows" || n == u"table-header-rows" || n == u"table-row-group" || n == u"table-columns" ||
                        n == u"table-header-columns" || n == u"table-column-group") {
-                children(x);
+                children(x, depth + 1);
             } else if (n == u"table") {
                 nested();
             } else {
@@ -297,8 +300,9 @@ private:
     }
 
     // A cell's text:p paragraphs with their spaces, tabs and line breaks.
-    static void paragraph(QXmlStreamReader& x, QString& out)
+    static void paragraph(QXmlStreamReader& x, QString& out, int depth = 0)
     {
+        if (depth > max_depth) throw refused{QStringLiteral("the file is damaged (its content nests elements too deep).")};
         while (!x.atEnd()) {
             const auto t = x.readNext();
             if (t == QXmlStreamReader::Characters) {
@@ -321,7 +325,7 @@ private:
                     // Notes, frames and the like are not the cell's text.
                     x.skipCurrentElement();
                 } else {
-                    paragraph(x, out);  // spans, links
+                    paragraph(x, out, depth + 1);  // spans, links
                 }
             }
         }
@@ -351,9 +355,12 @@ private:
         const QStringView formula = a.value(table_ns, QLatin1String("formula"));
         const bool error = a.value(calcext_ns, QLatin1String("value-type")) == u"error";
         QString style = a.value(table_ns, QLatin1String("style-name")).toString();
-        if (style.isEmpty())
-            for (const column_style& s : column_styles_)
-                if (c.column >= s.first && c.column <= s.last) style = s.name;
+        if (style.isEmpty()) {
+            // The columns' ranges come in order.
+            const auto after = std::upper_bound(column_styles_.begin(), column_styles_.end(), c.column,
+                                                [](qint64 column, const column_style& s) { return column < s.first; });
+            if (after != column_styles_.begin() && c.column <= std::prev(after)->last) style = std::prev(after)->name;
+        }
         QString text;
         bool paragraphs = false;
         while (x.readNextStartElement()) {
@@ -430,6 +437,7 @@ private:
         return d.fill && c.repeat == 1 && rows == 1;
     }
 
+    static constexpr int max_depth = 256;
     struct column_style {
         qint64 first, last;
         QString name;
