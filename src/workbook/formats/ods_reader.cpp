@@ -182,8 +182,7 @@ public:
                 read_style(x, automatic_);
             } else if (is(x, table_ns, u"table")) {
                 table(x);
-            } else if (x.namespaceUri() == table_ns && (x.name().startsWith(u"table-row") || x.name().startsWith(u"table-column") ||
-                                                         x.name().endsWith(u"table-cell") || x.name().startsWith(u"table-header"))) {
+            } else if (x.namespaceUri() == table_ns && table_only(x.name())) {
                 throw refused{QStringLiteral("the file is damaged (its content has rows, columns or cells outside any table).")};
             }
         }
@@ -240,6 +239,16 @@ private:
     {
         throw refused{QStringLiteral("the file is damaged (its content has a table inside a table, in sheet \"%1\").")
                           .arg(book_.sheets.back().name)};
+    }
+
+    // What only a table holds.
+    static bool table_only(QStringView name)
+    {
+        for (const char16_t* n : {u"table-row", u"table-rows", u"table-header-rows", u"table-row-group", u"table-cell",
+                                  u"covered-table-cell", u"table-column", u"table-columns", u"table-header-columns",
+                                  u"table-column-group"})
+            if (name == QStringView(n)) return true;
+        return false;
     }
 
     static qint64 repeat_of(QStringView text)
