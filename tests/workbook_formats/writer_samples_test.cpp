@@ -238,6 +238,11 @@ TEST(WriterSamples, ConstructsReadOrGiveAMessageNamingTheCell)
          ods(QByteArray("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>") +
              QByteArray("<text:span>").repeated(100000) + "</text:p></table:table-cell></table:table-row>"),
          nullptr, "too deep"},
+        {"ods matrix formula in a million repeated rows",
+         ods("<table:table-row table:number-rows-repeated=\"1000000\"><table:table-cell table:formula=\"of:=1\" "
+             "table:number-matrix-columns-spanned=\"100\" table:number-matrix-rows-spanned=\"1\" office:value-type=\"float\" "
+             "office:value=\"1\"/></table:table-row>"),
+         nullptr, "cells"},
         {"ods table inside a cell",
          ods("<table:table-row><table:table-cell><table:table table:name=\"T\"/></table:table-cell></table:table-row>"), nullptr,
          "table inside a table"},

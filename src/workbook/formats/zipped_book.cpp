@@ -152,7 +152,10 @@ void sheet_builder::add_array(int top, int left, int bottom, int right, const QS
 {
     if (top < 1 || left < 1 || bottom < top || right < left || bottom > max_rows || right > max_columns)
         throw refused{QStringLiteral("The array formula at %1 spans a block outside the sheet.").arg(where(top, left))};
-    reserve_cells(std::size_t(bottom - top + 1) * std::size_t(right - left + 1));
+    // The blocks' cells count against the book's limit before any is made.
+    const std::size_t area = std::size_t(bottom - top + 1) * std::size_t(right - left + 1);
+    reserve_cells(area + array_cells_);
+    array_cells_ += area;
     arrays_.push_back({top, left, bottom, right, text});
 }
 

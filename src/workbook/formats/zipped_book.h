@@ -93,6 +93,7 @@ private:
     sheet_data& sheet_;
     std::size_t& book_cells_;
     std::vector<block> arrays_;
+    std::size_t array_cells_ = 0;
 };
 
 }  // namespace workbook::detail
