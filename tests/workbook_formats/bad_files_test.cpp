@@ -67,6 +67,16 @@ TEST(BadWorkbookFiles, AreRefusedWithAMessage)
              return b;
          },
          "damaged"},
+        {"damaged deflate stream of the sheet itself", reader::xlsx,
+         [] {
+             QByteArray b = test_zip::xlsx_with_sheet_xml(QByteArray(2000, ' ') + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+             // The name's second mention is the sheet's local header; its data follows.
+             const QByteArray name = "xl/worksheets/sheet1.xml";
+             const int at = b.indexOf(name, b.indexOf(name) + 1) + name.size() + 4;
+             for (int i = 0; i < 8; ++i) b[at + i] = char(0xFF);
+             return b;
+         },
+         "does not inflate"},
         {"malformed sheet xml", reader::xlsx, [] { return test_zip::xlsx_with_sheet_xml("<row r=\"1\"><c r=\"A1\"><v>1</c>"); }, "damaged"},
         {"zip of something else", reader::xlsx,
          [] { return test_zip::build({{QStringLiteral("readme.txt"), "hello"}}); }, "not of this kind"},

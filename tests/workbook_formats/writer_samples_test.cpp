@@ -205,6 +205,9 @@ TEST(WriterSamples, ConstructsReadOrGiveAMessageNamingTheCell)
          xlsx("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><r><t>a</t></r><r><rPr/><t xml:space=\"preserve\"> b</t></r>"
               "<rPh><t>x</t></rPh></is></c></row>"),
          "a b", nullptr},
+        {"comment, CDATA section and references",
+         xlsx("<row r=\"1\"><!-- a note --><c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[a<b]]>&amp;&#x3b1;&#946;</t></is></c></row>"),
+         "a<b&αβ", nullptr},
         {"escaped character", xlsx("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>a_x000D_b</v></c></row>"), "a\rb", nullptr},
         {"absolute part names", xlsx("<row r=\"1\"><c r=\"A1\"><v>1.5</v></c></row>", true), "1.5", nullptr},
         {"cells without references", xlsx("<row><c><v>1</v></c><c><v>2</v></c></row>"), "1", nullptr},
