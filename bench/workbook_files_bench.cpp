@@ -26,6 +26,9 @@ const QString& bench_file()
 {
     static QTemporaryDir dir;
     static const QString path = [] {
+        // A file another program wrote, read as it is (bench/xlsx_compare.sh).
+        const QByteArray given = qgetenv("WORKBOOK_BENCH_READ");
+        if (!given.isEmpty()) return QString::fromLocal8Bit(given);
         const QByteArray keep = qgetenv("WORKBOOK_BENCH_FILE");
         const QString p = keep.isEmpty() ? dir.filePath(QStringLiteral("numbers.xlsx")) : QString::fromLocal8Bit(keep);
         workbook::book_data book;

@@ -13,7 +13,7 @@ foreach(kind xlsx ods xls)
     DEPS tracto_workbook_formats DEFINITIONS WORKBOOK_FUZZ_READER=${reader})
 endforeach()
 # One XML part inside an otherwise valid, stored container, built in memory with the tests'
-# zip builder: the mutations reach liborcus's XML handling, not only the zip layer.
+# zip builder: the mutations reach the reader's XML handling, not only the zip layer.
 if(TRACTO_FUZZ)
   find_package(ZLIB REQUIRED)
 endif()

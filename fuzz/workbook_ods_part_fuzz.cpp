@@ -1,5 +1,5 @@
 // One part of an otherwise valid .ods from arbitrary bytes, so that the mutations reach
-// liborcus's XML handling instead of dying at the zip layer. The first byte picks the part
+// the reader's XML handling instead of dying at the zip layer. The first byte picks the part
 // (content.xml or styles.xml), the rest is its content; the container is built in memory
 // with every part stored.
 #include "test_zip.h"

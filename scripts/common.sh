@@ -5,7 +5,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libgl-dev qt6-pdf-dev
   libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev libfast-float-dev
-  libxlsxwriter-dev liborcus-dev libixion-dev
+  libxlsxwriter-dev
   libemf2svg-dev libyaml-cpp-dev zlib1g-dev
   pybind11-dev python3-dev python3-numpy python3-pytest python3-pandas
   fonts-liberation fontconfig

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace basics {
 
@@ -182,6 +183,96 @@ bool zip_part_bytes(QByteArrayView container, const zip_part& part, QByteArray& 
         return false;
     }
     return true;
+}
+
+struct zip_part_device::inflater {
+    z_stream z{};
+};
+
+zip_part_device::zip_part_device(QByteArrayView container, const zip_part& part) : part_(part)
+{
+    crc_ = crc32(0, nullptr, 0);
+    QIODevice::open(QIODevice::ReadOnly);
+    if (part.data_offset < 0 || part.data_offset > container.size()
+        || part.compressed > std::uint64_t(container.size() - part.data_offset)) {
+        fail(QStringLiteral("The file is damaged or truncated: the part %1 is missing.").arg(part.name));
+        return;
+    }
+    packed_ = container.sliced(part.data_offset, qsizetype(part.compressed));
+    if (part.method == 0) {
+        if (part.compressed != part.inflated)
+            fail(QStringLiteral("The file is damaged: the sizes of the part %1 disagree.").arg(part.name));
+        return;
+    }
+    z_ = new inflater;
+    if (inflateInit2(&z_->z, -MAX_WBITS) != Z_OK) {
+        delete z_;
+        z_ = nullptr;
+        fail(QStringLiteral("The part %1 cannot be inflated.").arg(part.name));
+        return;
+    }
+    z_->z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed_.data()));
+    z_->z.avail_in = uInt(packed_.size());
+}
+
+zip_part_device::~zip_part_device()
+{
+    if (z_) inflateEnd(&z_->z);
+    delete z_;
+}
+
+void zip_part_device::fail(const QString& why)
+{
+    if (failure_.isEmpty()) failure_ = why;
+}
+
+qint64 zip_part_device::readData(char* data, qint64 max)
+{
+    if (!failure_.isEmpty()) return -1;
+    if (done_ || max <= 0) return 0;
+    const QString short_stream = QStringLiteral("The file is damaged: the part %1 does not inflate to its declared %2 bytes.")
+                                     .arg(part_.name).arg(part_.inflated);
+    const std::uint64_t left = part_.inflated - produced_;
+    std::size_t n = 0;
+    bool ended = false;
+    if (!z_) {
+        n = std::size_t(std::min<std::uint64_t>(left, std::uint64_t(max)));
+        std::memcpy(data, packed_.data() + produced_, n);
+        ended = produced_ + n == part_.inflated;
+    } else {
+        // Never more than the declared size; one spare byte past it tells a stream that
+        // ends there from one that goes on.
+        const uInt room = uInt(std::min<std::uint64_t>({left, std::uint64_t(max), std::uint64_t(1) << 30}));
+        unsigned char spare = 0;
+        z_stream& z = z_->z;
+        for (;;) {
+            z.next_out = room ? reinterpret_cast<Bytef*>(data) + n : &spare;
+            z.avail_out = room ? uInt(room - n) : 1;
+            const int rc = inflate(&z, Z_NO_FLUSH);
+            if (room) n = room - z.avail_out;
+            if (rc == Z_STREAM_END) {
+                ended = true;
+                break;
+            }
+            if ((rc != Z_OK && rc != Z_BUF_ERROR) || (!room && z.avail_out == 0) || (rc == Z_BUF_ERROR && z.avail_in == 0)
+                || (z.avail_in == 0 && n == 0)) {
+                fail(short_stream);
+                return -1;
+            }
+            if (n > 0) break;
+        }
+    }
+    produced_ += n;
+    crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(data), uInt(n));
+    if (ended) {
+        done_ = true;
+        if (produced_ != part_.inflated)
+            fail(short_stream);
+        else if (crc_ != part_.crc)
+            fail(QStringLiteral("The file is damaged: the part %1 fails its checksum.").arg(part_.name));
+        if (!failure_.isEmpty()) return -1;
+    }
+    return qint64(n);
 }
 
 }  // namespace basics

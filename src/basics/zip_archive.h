@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QIODevice>
 #include <QString>
 
 #include <cstdint>
@@ -50,5 +51,31 @@ zip_listing list_zip(QByteArrayView bytes, const zip_limits& limits = {});
 // A listed part of a container in memory, inflated: exactly its declared size and
 // checksum, else false with the reason in `error`.
 bool zip_part_bytes(QByteArrayView container, const zip_part& part, QByteArray& out, QString& error);
+
+// The same part inflated as it is read, for parsers that stream: the same checks (exact
+// size, checksum) are made on the way and at its end; a failed check ends the reading
+// (read() gives -1) with the reason in failure(). The container must outlive the device.
+class zip_part_device final : public QIODevice {
+public:
+    zip_part_device(QByteArrayView container, const zip_part& part);
+    ~zip_part_device() override;
+    bool isSequential() const override { return true; }
+    const QString& failure() const { return failure_; }
+
+protected:
+    qint64 readData(char* data, qint64 max) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    void fail(const QString& why);
+    zip_part part_;
+    QByteArrayView packed_;
+    struct inflater;
+    inflater* z_ = nullptr;
+    bool done_ = false;
+    std::uint64_t produced_ = 0;
+    unsigned long crc_ = 0;
+    QString failure_;
+};
 
 }  // namespace basics

@@ -67,6 +67,16 @@ TEST(BadWorkbookFiles, AreRefusedWithAMessage)
              return b;
          },
          "damaged"},
+        {"damaged deflate stream of the sheet itself", reader::xlsx,
+         [] {
+             QByteArray b = test_zip::xlsx_with_sheet_xml(QByteArray(2000, ' ') + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+             // The name's second mention is the sheet's local header; its data follows.
+             const QByteArray name = "xl/worksheets/sheet1.xml";
+             const int at = b.indexOf(name, b.indexOf(name) + 1) + name.size() + 4;
+             for (int i = 0; i < 8; ++i) b[at + i] = char(0xFF);
+             return b;
+         },
+         "does not inflate"},
         {"malformed sheet xml", reader::xlsx, [] { return test_zip::xlsx_with_sheet_xml("<row r=\"1\"><c r=\"A1\"><v>1</c>"); }, "damaged"},
         {"zip of something else", reader::xlsx,
          [] { return test_zip::build({{QStringLiteral("readme.txt"), "hello"}}); }, "not of this kind"},
@@ -106,8 +116,7 @@ TEST(BadWorkbookFiles, AreRefusedWithAMessage)
              return test_zip::build(parts);
          },
          "too many parts"},
-        // liborcus walks the directory while entries follow and takes the last end-record
-        // signature: a directory that hides entries from the check is refused.
+        // A directory that hides entries from the check is refused.
         {"zip directory declaring fewer parts than it holds", reader::xlsx,
          [] {
              QByteArray b = valid_xlsx();
@@ -143,15 +152,8 @@ TEST(BadWorkbookFiles, AreRefusedWithAMessage)
          "beyond the sheet limits"},
         {"shared string index out of range", reader::xlsx,
          [] { return test_zip::xlsx_with_sheet_xml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c></row>"); },
-         "a cell refers to a text the file does not hold"},
-        // Both would read with cells missing; they are refused instead.
-        {"inline strings", reader::xlsx,
-         [] { return test_zip::xlsx_with_sheet_xml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c></row>"); },
-         "inline strings"},
-        {"sheets named by absolute part names", reader::any,
-         [] { return test_zip::xlsx_with_sheet_xml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", true); }, "absolute part names"},
-        // Each of these made liborcus read past the part's end or write into the wrong kind
-        // of style; they are refused before it sees them.
+         "refers to a text the file does not hold"},
+        // Markup that ends inside a tag or holds a stray "&" is no XML.
         {"xlsx sheet ending inside a quoted value with an entity", reader::xlsx,
          [] {
              return test_zip::xlsx_with_sheet_part(
@@ -163,20 +165,21 @@ TEST(BadWorkbookFiles, AreRefusedWithAMessage)
          [] { return test_zip::xlsx_with_sheet_part("<?x s=\"&p;"); }, "not well-formed XML"},
         {"xlsx sheet whose stray ampersand runs to a semicolon past its tag", reader::xlsx,
          [] { return test_zip::xlsx_with_sheet_part("<x v=\"&\"?>;"); }, "not well-formed XML"},
+        // Column and row styles of another kind, nameless styles: they only miss their look.
         {"ods column naming a style of no family", reader::ods,
          [] {
              QByteArray c = ods_styles("", "text-properties");
              c.replace(" style:family=\"\"", "").replace("<table:table-row>", "<table:table-column table:style-name=\"x1\"/><table:table-row>");
              return test_zip::ods_with_content(c);
          },
-         "a column or row a style of another kind"},
+         nullptr},
         {"ods column without a style where a nameless style exists", reader::ods,
          [] {
              QByteArray c = ods_styles("table-cell", "text-properties");
              c.replace(" style:name=\"x1\"", "").replace("<table:table-row>", "<table:table-column/><table:table-row>");
              return test_zip::ods_with_content(c);
          },
-         "a column or row a style of another kind"},
+         nullptr},
         {"ods cell after a table inside a table", reader::ods,
          [] {
              QByteArray c = ods_styles("table-cell", "text-properties");
@@ -197,17 +200,17 @@ TEST(BadWorkbookFiles, AreRefusedWithAMessage)
          "not well-formed XML"},
         {"ods column properties in a style of an unknown kind", reader::ods,
          [] { return test_zip::ods_with_content(ods_styles("loext-column", "table-column-properties style:column-width=\"2cm\"")); },
-         "column or row properties"},
+         nullptr},
         {"ods row properties in a cell style", reader::ods,
          [] { return test_zip::ods_with_content(ods_styles("table-cell", "table-row-properties style:row-height=\"1cm\"")); },
-         "column or row properties"},
+         nullptr},
         {"ods column properties under another prefix", reader::ods,
          [] {
              QByteArray c = ods_styles("table-row", "table-column-properties style:column-width=\"2cm\"");
              c.replace("xmlns:style=", "xmlns:s=").replace("style:", "s:").replace("xmlns:s:1.0", "xmlns:style:1.0");
              return test_zip::ods_with_content(c);
          },
-         "column or row properties"},
+         nullptr},
         {"truncated ods", reader::ods, [&] { return ods.left(ods.size() - 40); }, "truncated"},
         {"ods with a broken content.xml", reader::ods,
          [] {

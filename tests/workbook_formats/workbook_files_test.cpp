@@ -238,8 +238,7 @@ TEST(OdsFile, ReadsSheetsTextsNumbersAndFormulasInExcelSyntax)
 }
 
 // Files LibreOffice wrote (column and row styles, automatic cell styles, its own number
-// formats): the OpenDocument one crashed liborcus before the reader gave it room for the
-// column widths.
+// formats).
 TEST(LibreOfficeFiles, OpenWithSheetsTextsNumbersFormulasAndLooks)
 {
     for (const char* name : {"workbook/lo_written.xlsx", "workbook/lo_written.ods"}) {
@@ -262,8 +261,7 @@ TEST(LibreOfficeFiles, OpenWithSheetsTextsNumbersFormulasAndLooks)
         EXPECT_EQ(filled->fill, std::optional<std::uint32_t>(0x00FFFF)) << name;  // yellow
         EXPECT_FALSE(find_cell(r.book->sheets[0], 2, 1)->fill) << name;
     }
-    // The number format "0.00" comes through Office Open XML (liborcus does not pass the
-    // OpenDocument one on).
+    // The number format "0.00" comes through Office Open XML (the OpenDocument one is not read).
     const read_result x = read_xlsx(test_support::data_file(QStringLiteral("workbook/lo_written.xlsx")));
     ASSERT_TRUE(x.ok());
     EXPECT_EQ(find_cell(x.book->sheets[0], 3, 1)->format, (cell_format{cell_format::fixed, 2, -1}));

@@ -135,8 +135,8 @@ void order_cells(sheet_data& sheet)
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (out > 0 && cells[out - 1].row == cells[i].row && cells[out - 1].column == cells[i].column)
             cells[out - 1] = std::move(cells[i]);
-        else
-            cells[out++] = std::move(cells[i]);
+        else if (out++ != i)
+            cells[out - 1] = std::move(cells[i]);
     }
     cells.resize(out);
 }

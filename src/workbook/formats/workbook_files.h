@@ -26,10 +26,10 @@ struct write_result {
     QString path;     // the file written
 };
 
-// Office Open XML (liborcus). Formula cells keep "=" + the formula and the file's cached
+// Office Open XML (our own streaming reader). Formula cells keep "=" + the formula and the file's cached
 // result; a number cell's text is the shortest text that reads back as the same number.
 read_result read_xlsx(const QString& path);
-// OpenDocument spreadsheet (liborcus); formulas come back in the .xlsx syntax.
+// OpenDocument spreadsheet (our own streaming reader); formulas come back in the .xlsx syntax.
 read_result read_ods(const QString& path);
 // Legacy Excel workbooks (BIFF8, and BIFF5/7 of Excel 5 and 95) through our own reader over
 // the compound-file reader: every cell's value, and formulas with their text where their

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Run by hand: a 100,000 × 10 numeric .xlsx written by python3-xlsxwriter, read in one run by
+# our reader (workbook_files_bench), openpyxl (read-only mode, every value) and SheetJS
+# (npm package `xlsx`, installed into a temporary folder); prints wall and processor times
+# (best of 3; on a shared machine the processor time is the fairer figure) and the ratios.
+# Usage: bench/xlsx_compare.sh [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+cmake --build "$build" --target workbook_files_bench >/dev/null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+file="$work/numbers.xlsx"
+/usr/bin/python3 - "$file" <<'PY'
+import random, sys
+import xlsxwriter
+book = xlsxwriter.Workbook(sys.argv[1], {"constant_memory": True})
+sheet = book.add_worksheet()
+rng = random.Random(5)
+for r in range(100_000):
+    sheet.write_number(r, 0, 400 + r * 0.05)
+    for c in range(1, 10):
+        sheet.write_number(r, c, rng.uniform(-1000, 1000))
+book.close()
+PY
+ours=$(WORKBOOK_BENCH_READ="$file" "$build/bench/workbook_files_bench" --benchmark_format=csv 2>/dev/null |
+  awk -F, '/BM_read_xlsx/ {printf "%.0f %.0f\n", $3, $4}')
+openpyxl=$(/usr/bin/python3 - "$file" <<'PY'
+import sys, time
+import openpyxl
+best = None
+for _ in range(3):
+    wall, cpu = time.perf_counter(), time.process_time()
+    book = openpyxl.load_workbook(sys.argv[1], read_only=True)
+    cells = sum(1 for row in book.active.iter_rows(values_only=True) for v in row if v is not None)
+    book.close()
+    assert cells == 1_000_000, cells
+    t = (time.perf_counter() - wall, time.process_time() - cpu)
+    best = t if best is None or t[1] < best[1] else best
+print(f"{best[0] * 1000:.0f} {best[1] * 1000:.0f}")
+PY
+)
+sheetjs="- -"
+if command -v npm >/dev/null && command -v node >/dev/null; then
+  npm install --silent --prefix "$work/js" xlsx >/dev/null 2>&1
+  sheetjs=$(NODE_PATH="$work/js/node_modules" node - "$file" <<'JS'
+const XLSX = require('xlsx');
+let best = null;
+for (let i = 0; i < 3; ++i) {
+  const wall = process.hrtime.bigint(), cpu = process.cpuUsage();
+  const wb = XLSX.readFile(process.argv[2], {dense: true});
+  const rows = XLSX.utils.sheet_to_json(wb.Sheets[wb.SheetNames[0]], {header: 1});
+  let cells = 0;
+  for (const r of rows) for (const v of r) if (v !== undefined) ++cells;
+  if (cells !== 1000000) throw new Error('cells: ' + cells);
+  const used = process.cpuUsage(cpu);
+  const t = [Number(process.hrtime.bigint() - wall) / 1e6, (used.user + used.system) / 1e3];
+  if (!best || t[1] < best[1]) best = t;
+}
+console.log(best[0].toFixed(0) + ' ' + best[1].toFixed(0));
+JS
+)
+fi
+read -r ow oc <<<"$ours"
+read -r pw pc <<<"$openpyxl"
+read -r sw sc <<<"$sheetjs"
+printf "%-22s %8s ms wall %8s ms CPU\n" "ours (read_xlsx)" "$ow" "$oc" "openpyxl read-only" "$pw" "$pc" "SheetJS" "$sw" "$sc"
+awk -v ow="$ow" -v oc="$oc" -v pw="$pw" -v pc="$pc" -v sw="$sw" -v sc="$sc" 'BEGIN {
+  printf "openpyxl / ours: %.1fx wall, %.1fx CPU\n", pw / ow, pc / oc
+  if (sw != "-") printf "SheetJS / ours:  %.1fx wall, %.1fx CPU\n", sw / ow, sc / oc }'
