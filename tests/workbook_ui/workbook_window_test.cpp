@@ -323,6 +323,22 @@ private slots:
         QCOMPARE(shown(40, 2), QStringLiteral("text"));
         QCOMPARE(book().numeric_value(0, 41, 1), std::optional<double>(-2.5));
         book().set_decimal_point(QStringLiteral("."));
+
+        // LibreOffice's own form of its copied cells (an OpenDocument package, as a file
+        // written by it): formulas arrive and move with the paste, texts and numbers as they are.
+        QFile ods(QStringLiteral(TRACTO_SOURCE_DIR "/tests/data/workbook/samples/libreoffice.ods"));
+        QVERIFY(ods.open(QIODevice::ReadOnly));
+        auto* office = new QMimeData;
+        office->setData(QString::fromLatin1(workbook::office_document_mime), ods.readAll());
+        office->setText(QStringLiteral("not this"));
+        QGuiApplication::clipboard()->setMimeData(office);
+        book().set_active_cell(50, 7);  // the copied range A1:F10 goes to G50
+        window->Paster1->trigger();
+        QCOMPARE(book().typed_text(0, 51, 12), QStringLiteral("=G51*2"));
+        QCOMPARE(shown(51, 12), QStringLiteral("801"));
+        QCOMPARE(book().numeric_value(0, 51, 8), std::optional<double>(-2.5e-07));
+        QCOMPARE(shown(50, 9), QStringLiteral("αβγ Δλ Ωμέγα"));
+        QCOMPARE(book().typed_text(0, 54, 8), QStringLiteral("=H50&\"!\""));
     }
 
     void copy_paste_and_delete_keys_run_the_windows_commands()

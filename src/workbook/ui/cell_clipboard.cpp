@@ -1,10 +1,12 @@
 #include "workbook/ui/cell_clipboard.h"
 
 #include "platform/platform.h"
+#include "workbook/formats/workbook_files.h"
 
 #include <QDataStream>
 #include <QIODevice>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QTextDocumentFragment>
 
 #include <algorithm>
@@ -237,10 +239,44 @@ void copy_cells_to_clipboard(const sheet_book& book, const cell_range& r)
     platform::current().set_clipboard_formats(formats);
 }
 
+std::optional<cell_block> block_from_office_document(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return std::nullopt;
+    // The reader takes a file; a private temporary one holds the package.
+    QTemporaryFile file;
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
+        return std::nullopt;
+    const read_result r = read_ods(file.fileName());
+    if (!r.ok() || r.book->sheets.empty())
+        return std::nullopt;
+    const int s = std::clamp(r.book->active_sheet, 0, int(r.book->sheets.size()) - 1);
+    const std::vector<cell_data>& cells = r.book->sheets[std::size_t(s)].cells;
+    if (cells.empty())
+        return std::nullopt;
+    // The cells stand where they stood in the office document: their box is the copied range.
+    cell_range box{max_rows, max_columns, 1, 1};
+    for (const cell_data& c : cells) {
+        box.top = std::min(box.top, c.row);
+        box.left = std::min(box.left, c.column);
+        box.bottom = std::max(box.bottom, c.row);
+        box.right = std::max(box.right, c.column);
+    }
+    sheet_book copy;
+    copy.from_book_data(*r.book);
+    copy.set_active_sheet(s);
+    return copy.copy_block(box);
+}
+
 bool paste_cells_from_clipboard(sheet_book& book, int row, int column)
 {
     platform::platform_services& p = platform::current();
     if (const auto b = block_from_bytes(p.clipboard_format(QString::fromLatin1(cells_mime)))) {
+        book.paste_block(*b, row, column);
+        return true;
+    }
+    // LibreOffice's own form of copied cells keeps their formulas, which move with the paste.
+    if (const auto b = block_from_office_document(p.clipboard_format(QString::fromLatin1(office_document_mime)))) {
         book.paste_block(*b, row, column);
         return true;
     }

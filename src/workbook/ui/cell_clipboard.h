@@ -17,6 +17,12 @@ inline constexpr const char* sylk_mime = "application/x-openoffice-sylk;windows_
 
 // A <table> of the display texts, with the cells' fill colours.
 QString html_table(const sheet_book& book, const cell_range& r);
+// LibreOffice's copied cells as an OpenDocument package: what a paste from it reads first.
+inline constexpr const char* office_document_mime =
+    "application/x-openoffice-embed-source-xml;windows_formatname=\"Star Embed Source (XML)\"";
+// The cells of such a package as a copy block whose source is where they stood; nullopt
+// when the bytes are no spreadsheet package with cells.
+std::optional<cell_block> block_from_office_document(const QByteArray& bytes);
 // The cells as SYLK in LibreOffice's dialect: values and formulas, positions from the range.
 QByteArray sylk_table(const sheet_book& book, const cell_range& r);
 // The copy form as bytes and back; nullopt for bytes that are not one.
@@ -33,7 +39,7 @@ QString clipboard_cells_text(const QString& decimal_point);
 // Puts the range of the active sheet on the clipboard in all its forms.
 void copy_cells_to_clipboard(const sheet_book& book, const cell_range& r);
 // Pastes the clipboard at (row, column) of the active sheet: our own cells first, then
-// text, then an HTML table. False when the clipboard holds none of them.
+// an office suite's own cells, then text, then an HTML table. False when the clipboard holds none of them.
 bool paste_cells_from_clipboard(sheet_book& book, int row, int column);
 
 }  // namespace workbook
