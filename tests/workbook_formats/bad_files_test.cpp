@@ -229,6 +229,19 @@ TEST(BadWorkbookFiles, AreRefusedWithAMessage)
                    "<table:table-cell office:value-type=\"float\" office:value=\"1\"/></table:table-row></table:table>"
                    "</office:spreadsheet></office:body></office:document-content>"}});
          },
+         "lies beyond the sheet limits"},
+        {"ods repeating empty rows to the sheet's end, as LibreOffice writes them", reader::ods,
+         [] {
+             return test_zip::build(
+                 {{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.spreadsheet"},
+                  {QStringLiteral("content.xml"),
+                   "<?xml version=\"1.0\"?><office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                   "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"><office:body><office:spreadsheet>"
+                   "<table:table table:name=\"S\"><table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\"/>"
+                   "</table:table-row><table:table-row table:number-rows-repeated=\"1048575\"><table:table-cell "
+                   "table:number-columns-repeated=\"16384\"/></table:table-row></table:table>"
+                   "</office:spreadsheet></office:body></office:document-content>"}});
+         },
          nullptr},
         {"truncated xls", reader::xls, [&] { return xls.left(xls.size() / 2); }, "damaged or truncated"},
         {"xls signature before garbage", reader::any,
@@ -263,9 +276,9 @@ TEST(BadWorkbookFiles, AreRefusedWithAMessage)
         case reader::text: r = read_tabbed_text(path); break;
         }
         if (!c.message_part) {
-            if (r.ok()) {
-                for (const auto& cell : r.book->sheets[0].cells) EXPECT_LE(cell.row, max_rows);
-            }
+            // These read, within the sheet's limits.
+            ASSERT_TRUE(r.ok()) << r.message.toStdString();
+            for (const auto& cell : r.book->sheets[0].cells) EXPECT_LE(cell.row, max_rows);
             continue;
         }
         EXPECT_FALSE(r.ok());
