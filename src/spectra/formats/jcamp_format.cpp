@@ -303,8 +303,11 @@ void jcamp_reader::read_xy_data(table_reading& t)
         } else {
             raw.clear();
             const auto info = decoder.decode_line(line, raw, room - before);
+            const std::size_t at = t.values.size();
+            t.values.resize(at + raw.size());
+            float* to = t.values.data() + at;
             for (double r : raw)
-                t.values.push_back(std::isnan(r) ? 0.0f : scaled(r, 0.0f));
+                *to++ = std::isnan(r) ? 0.0f : scaled(r, 0.0f);
             if (info.has_x) {
                 x = info.x;
                 x_index = info.x_index;
