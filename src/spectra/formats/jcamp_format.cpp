@@ -279,6 +279,9 @@ void jcamp_reader::read_separated_line(QByteArrayView line, std::vector<float>& 
 void jcamp_reader::read_xy_data(table_reading& t)
 {
     const std::size_t room = limit();
+    // Room for the stated points without the vector's doublings, bounded by what the
+    // bytes could hold at four points a byte (DUP may give more; the vector grows then).
+    t.values.reserve(std::min(room, 4 * std::size_t(bytes_.size())));
     const bool v424 = version_ == QLatin1String("4.24");
     jcamp::asdf_decoder decoder;
     std::vector<double> raw;
