@@ -133,7 +133,7 @@ for r in "${rows[@]}"; do
   ratio=$(awk -v o="$o" -v p="$pt" 'BEGIN { if (o + 0 > 0 && p + 0 > 0) printf "%.2fx", p / o; else print "-" }')
   printf '%-50s %10s  %-34s %10s %8s\n' "$w" "$o" "$p" "$pt" "$ratio"
 done
-echo "(ratio = peer / ours: above 1 we are faster; best of $reps wall times)"
+echo "(ratio = peer / ours: above 1 we are faster; best of $reps wall times; load average $(cut -d' ' -f1-3 /proc/loadavg))"
 if [ -n "${xlsx_notes+x}" ]; then
   echo
   printf '%s\n' "${xlsx_notes[@]}"
