@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -88,6 +89,12 @@ const QByteArray& difdup_file()
             i = j - 1;  // the last point opens the next line as its check
         }
         f += "##END=\r\n";
+        // JCAMP_BENCH_FILE=/path/difdup.jdx keeps the file there (bench/compare.sh reads it).
+        if (const char* keep = std::getenv("JCAMP_BENCH_FILE"))
+            if (std::FILE* out = std::fopen(keep, "wb")) {
+                std::fwrite(f.constData(), 1, std::size_t(f.size()), out);
+                std::fclose(out);
+            }
         return f;
     }();
     return file;

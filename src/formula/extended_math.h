@@ -194,7 +194,17 @@ inline long double exp_ext(long double x)
     p = p * r + 1.0 / 6.0;         // 1/3!
     p = p * r + 0.5;
     const long double t = exp2_table[n & 31];
-    return (t + t * (r + r * r * p)) * power_of_two(n >> 5);
+    const long double v = t + t * (r + r * r * p);
+    const std::int64_t m = n >> 5;
+    // Scaling by a power of two is exact, so a double 2^m gives the same bits; it loads
+    // from one 8-byte store, where the 80-bit one is built from two and stalls the load.
+    if (m >= -1022 && m <= 1023) {
+        const std::uint64_t bits = std::uint64_t(m + 1023) << 52;
+        double scale = 0;
+        std::memcpy(&scale, &bits, sizeof scale);
+        return v * scale;
+    }
+    return v * power_of_two(m);
 }
 
 }  // namespace formula

@@ -1,6 +1,8 @@
 // Number reading and writing of the text tables, the line parsers and the
 // refining resampling, each against its rules.
 #include "basics/number_text.h"
+#include "spectra/formats/format_helpers.h"
+#include "spectra/formats/spectrum_format_registry.h"
 #include "spectra/text_tables.h"
 #include "spectra/xy_resampling.h"
 
@@ -129,6 +131,59 @@ TEST(TextTables, XyLines)
     float x = 0, y = 0;
     EXPECT_TRUE(parse_xy_line(QByteArray("1 2") + QByteArray(300, ' ') + "x", x, y));
     EXPECT_FALSE(parse_xy_line(QByteArray("1") + QByteArray(300, ' ') + "2", x, y));
+}
+
+// The xy import reads its common lines on a fast path; any table, of common lines or
+// not, gives what the line-by-line reading gives.
+TEST(TextTables, XyImportReadsAsLineByLine)
+{
+    const spectrum_format* xy = format_by_cli_name(QStringLiteral("xy"));
+    ASSERT_NE(xy, nullptr);
+    const char* pieces[] = {"1",  "23", "0.5", "-7.25", "+3", "400.123456", "1e2", "2E-1", ".", "-", "1.2.3",
+                            " ",  "  ", "\t", ",",     ";",  "\xA0",       "\r",  "\n", "\r\n", "x", "0000000000000000000012.5",
+                            "99999999999999999999", "-0.0", "0.000001", "12345678", "123456789012345678",
+                            "1234567.1234567", "9999999999999999999", ":", "/"};
+    std::mt19937 random(27);
+    preset_answers answers;
+    for (int trial = 0; trial < 3000; ++trial) {
+        QByteArray text;
+        const int lines = 3 + int(random() % 6);
+        for (int l = 0; l < lines; ++l) {
+            if (random() % 3) {
+                // A common line, sometimes with another piece in it.
+                text += QByteArray::number(double(random() % 100000) / 1000, 'f', int(random() % 7));
+                text += random() % 5 ? " " : pieces[random() % std::size(pieces)];
+                text += QByteArray::number(-double(random() % 100000) / 100, 'f', int(random() % 4));
+            } else {
+                for (int k = int(random() % 6); k > 0; --k)
+                    text += pieces[random() % std::size(pieces)];
+            }
+            text += random() % 4 ? "\r\n" : "\n";
+        }
+        if (random() % 4 == 0)
+            text.chop(1 + int(random() % 2));
+        xy_pairs pairs;
+        line_cursor cursor(text);
+        QByteArrayView line;
+        while (cursor.next(line)) {
+            float x = 0, y = 0;
+            if (parse_xy_line(line, x, y))
+                pairs.add(x, y);
+        }
+        const import_data fast = xy->read(text, {}, answers);
+        if (pairs.size() < 3) {
+            EXPECT_EQ(fast.status, import_result::problem) << text.toPercentEncoding().constData();
+            continue;
+        }
+        import_data expected;
+        take_refined(expected, pairs, true);
+        ASSERT_EQ(fast.points, expected.points) << text.toPercentEncoding().constData();
+        ASSERT_EQ(fast.x_min, expected.x_min) << text.toPercentEncoding().constData();
+        ASSERT_EQ(fast.x_max, expected.x_max) << text.toPercentEncoding().constData();
+        ASSERT_EQ(fast.values.size(), expected.values.size());
+        ASSERT_EQ(std::memcmp(fast.values.data(), expected.values.data(), fast.values.size() * sizeof(float)), 0)
+            << text.toPercentEncoding().constData();
+    }
 }
 
 TEST(TextTables, ColumnMemoAndWindowLines)

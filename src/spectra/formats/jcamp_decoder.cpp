@@ -76,9 +76,23 @@ bool free_numbers_only(const char* p, const char* end)
 }
 
 // The digits (and one decimal point) from p on, after a lead digit the token's character
-// gave (lead < 0: none). With allow_exponent an exponent follows when it makes a finite
+// gave (lead < 0: none). With the rule an exponent follows when it makes a finite
 // number. The magnitude; p ends after the number; false when there are no digits.
-bool read_magnitude(const char*& p, const char* end, int lead, bool allow_exponent, double& out)
+// Whether an exponent may follow a number on this line, found out only when one could.
+struct exponent_rule {
+    const char* line;
+    const char* end;
+    int known = -1;  // -1: not looked at yet
+    bool allowed()
+    {
+        if (known < 0)
+            known = free_numbers_only(line, end) ? 1 : 0;
+        return known == 1;
+    }
+};
+
+// rule: null when no exponent may follow.
+bool read_magnitude(const char*& p, const char* end, int lead, exponent_rule* rule, double& out)
 {
     const char* const start = p;
     std::uint64_t mantissa = lead > 0 ? std::uint64_t(lead) : 0;
@@ -109,7 +123,7 @@ bool read_magnitude(const char*& p, const char* end, int lead, bool allow_expone
     if (digits == 0)
         return false;
     bool exponent = false;
-    if (allow_exponent && p < end && (*p == 'E' || *p == 'e')) {
+    if (rule && p < end && (*p == 'E' || *p == 'e') && rule->allowed()) {
         const char* q = p + 1;
         if (q < end && (*q == '+' || *q == '-'))
             ++q;
@@ -168,13 +182,19 @@ asdf_decoder::line_info asdf_decoder::decode_line(QByteArrayView line, std::vect
     line_info info;
     const char* p = line.data();
     const char* const end = p + line.size();
-    const bool allow_exponent = free_numbers_only(p, end);
+    exponent_rule rule{p, end};
     bool x_pending = first_is_x;
     bool check_pending = first_is_x && ended_in_dif_;
     const bool opens_with_check = check_pending;
     bool any_ordinate = false;
     bool full = out.size() >= room;
     const std::size_t size_at_start = out.size();
+    // The running state in locals: out's stores cannot alias them, so they stay in
+    // registers.
+    double last = last_;
+    bool have_last = have_last_;
+    double last_delta = last_delta_;
+    kind last_kind = last_kind_;
 
     auto put = [&](double v) {
         if (check_pending) {
@@ -218,7 +238,7 @@ asdf_decoder::line_info asdf_decoder::decode_line(QByteArrayView line, std::vect
                 ++p;
             }
             double v = 0;
-            if (!read_magnitude(p, end, lead, allow_exponent && k != char_class::sqz, v)) {
+            if (!read_magnitude(p, end, lead, k != char_class::sqz ? &rule : nullptr, v)) {
                 if (k != char_class::sign)
                     ++p;
                 continue;
@@ -232,30 +252,70 @@ asdf_decoder::line_info asdf_decoder::decode_line(QByteArrayView line, std::vect
                 continue;
             }
             any_ordinate = true;
-            if (check_pending && have_last_ && v != last_)
+            if (check_pending && have_last && v != last)
                 ++check_failures;
-            last_ = v;
-            have_last_ = true;
-            last_kind_ = kind::value;
+            last = v;
+            have_last = true;
+            last_kind = kind::value;
             put(v);
             break;
         }
         case char_class::dif: {
             const int d = table.value[std::uint8_t(c)];
             ++p;
+            // The common difference: whole digits only, few enough to be exact.
+            std::uint64_t m = std::uint64_t(d < 0 ? -d : d);
+            const char* q = p;
+            unsigned u = 0;
+            while (q < end && (u = unsigned(static_cast<unsigned char>(*q)) - '0') < 10 && q - p < 15) {
+                m = m * 10 + u;
+                ++q;
+            }
             double delta = 0;
-            if (!read_magnitude(p, end, d < 0 ? -d : d, false, delta))
-                continue;
+            if (q < end && (*q == '.' || u < 10)) {
+                if (!read_magnitude(p, end, d < 0 ? -d : d, nullptr, delta))
+                    continue;
+            } else {
+                delta = double(m);
+                p = q;
+            }
             if (d < 0)
                 delta = -delta;
             x_pending = false;
             any_ordinate = true;
-            last_delta_ = delta;
-            last_kind_ = kind::dif;
-            if (!have_last_)
+            last_delta = delta;
+            last_kind = kind::dif;
+            if (!have_last)
                 break;  // a difference with nothing before it
-            last_ += delta;
-            put(last_);
+            last += delta;
+            put(last);
+            // Differences follow each other mostly: read them here, without the switch.
+            while (p < end && !full && class_of(*p) == char_class::dif) {
+                const int e = table.value[std::uint8_t(*p)];
+                const char* r = ++p;
+                std::uint64_t n = std::uint64_t(e < 0 ? -e : e);
+                unsigned w = 10;
+                while (r < end && (w = unsigned(static_cast<unsigned char>(*r)) - '0') < 10 && r - p < 15) {
+                    n = n * 10 + w;
+                    ++r;
+                }
+                double next = 0;
+                if (r < end && (*r == '.' || w < 10)) {
+                    if (!read_magnitude(p, end, e < 0 ? -e : e, nullptr, next))
+                        break;
+                } else {
+                    next = double(n);
+                    p = r;
+                }
+                last_delta = e < 0 ? -next : next;
+                last += last_delta;
+                // The line's first value has been put: no Y check is pending here.
+                if (out.size() >= room) {
+                    full = true;
+                    break;
+                }
+                out.push_back(last);
+            }
             break;
         }
         case char_class::dup: {
@@ -263,12 +323,17 @@ asdf_decoder::line_info asdf_decoder::decode_line(QByteArrayView line, std::vect
             const std::uint64_t count = read_count(p, end, table.value[std::uint8_t(c)]);
             x_pending = false;
             std::uint64_t repeats = count > 0 ? count - 1 : 0;
-            if (last_kind_ == kind::none || (last_kind_ == kind::dif && !have_last_))
+            if (last_kind == kind::none || (last_kind == kind::dif && !have_last))
                 repeats = 0;
-            for (; repeats > 0 && !full; --repeats) {
-                if (last_kind_ == kind::dif)
-                    last_ += last_delta_;
-                put(last_kind_ == kind::missing ? std::numeric_limits<double>::quiet_NaN() : last_);
+            if (last_kind == kind::dif) {
+                for (; repeats > 0 && !full; --repeats) {
+                    last += last_delta;
+                    put(last);
+                }
+            } else {
+                const double v = last_kind == kind::missing ? std::numeric_limits<double>::quiet_NaN() : last;
+                for (; repeats > 0 && !full; --repeats)
+                    put(v);
             }
             break;
         }
@@ -276,13 +341,17 @@ asdf_decoder::line_info asdf_decoder::decode_line(QByteArrayView line, std::vect
             ++p;
             x_pending = false;
             any_ordinate = true;
-            last_kind_ = kind::missing;
+            last_kind = kind::missing;
             put(std::numeric_limits<double>::quiet_NaN());
             break;
         }
     }
+    last_ = last;
+    have_last_ = have_last;
+    last_delta_ = last_delta;
+    last_kind_ = last_kind;
     if (any_ordinate)
-        ended_in_dif_ = last_kind_ == kind::dif;
+        ended_in_dif_ = last_kind == kind::dif;
     // The abscissa belongs to the line's first ordinate, which is the dropped check value
     // (the previous line's last point) when there was one.
     info.x_index = std::ptrdiff_t(size_at_start) - (opens_with_check ? 1 : 0);

@@ -279,6 +279,9 @@ void jcamp_reader::read_separated_line(QByteArrayView line, std::vector<float>& 
 void jcamp_reader::read_xy_data(table_reading& t)
 {
     const std::size_t room = limit();
+    // Room for the stated points without the vector's doublings, bounded by what the
+    // bytes could hold at four points a byte (DUP may give more; the vector grows then).
+    t.values.reserve(std::min(room, 4 * std::size_t(bytes_.size())));
     const bool v424 = version_ == QLatin1String("4.24");
     jcamp::asdf_decoder decoder;
     std::vector<double> raw;
@@ -303,8 +306,11 @@ void jcamp_reader::read_xy_data(table_reading& t)
         } else {
             raw.clear();
             const auto info = decoder.decode_line(line, raw, room - before);
+            const std::size_t at = t.values.size();
+            t.values.resize(at + raw.size());
+            float* to = t.values.data() + at;
             for (double r : raw)
-                t.values.push_back(std::isnan(r) ? 0.0f : scaled(r, 0.0f));
+                *to++ = std::isnan(r) ? 0.0f : scaled(r, 0.0f);
             if (info.has_x) {
                 x = info.x;
                 x_index = info.x_index;

@@ -37,8 +37,19 @@ int preset_answers::choose(const QString&, const QString&, const QStringList&, i
     return current;
 }
 
-import_result apply_import(nv_generic_y_field& s, const import_data& data)
+namespace {
+
+// movable: data's values, which may be taken. Values that cover the whole new grid with
+// no NaN leave nothing of the old ones: then they are moved in rather than copied, so
+// that a file import holds them once.
+import_result apply(nv_generic_y_field& s, const import_data& data, std::vector<float>* movable)
 {
+    const bool has_values = !data.values.empty();
+    if (movable && data.points && *data.points > 0 && movable->size() == std::size_t(*data.points) &&
+        std::none_of(movable->begin(), movable->end(), [](float v) { return std::isnan(v); })) {
+        s.values = std::move(*movable);
+        movable->clear();
+    }
     if (data.through_set_grid && data.points && data.x_min && data.x_max) {
         s.set_grid(*data.points, data.unit.value_or(s.spectral_unit), *data.x_min, *data.x_max);
     } else {
@@ -68,7 +79,7 @@ import_result apply_import(nv_generic_y_field& s, const import_data& data)
     if (data.y_axis_text) {
         s.plot_parameters.y_axis.axis_text = *data.y_axis_text;
         s.plot_parameters.y_axis.unit_text = data.y_unit_text.value_or(QString());
-    } else if (!data.values.empty()) {
+    } else if (has_values) {
         s.plot_parameters.y_axis.axis_text = default_y_axis_text;
         s.plot_parameters.y_axis.unit_text.clear();
     }
@@ -83,12 +94,20 @@ import_result apply_import(nv_generic_y_field& s, const import_data& data)
     return data.status;
 }
 
+}  // namespace
+
+import_result apply_import(nv_generic_y_field& s, const import_data& data)
+{
+    return apply(s, data, nullptr);
+}
+
 import_result import_from_bytes(nv_generic_y_field& s, const spectrum_format& format, QByteArrayView bytes,
                                 const import_options& options, import_questions& questions)
 {
     if (!format.read)
         return import_result::unsupported;
-    return apply_import(s, format.read(bytes, options, questions));
+    import_data data = format.read(bytes, options, questions);
+    return apply(s, data, &data.values);
 }
 
 import_result import_from_file(nv_generic_y_field& s, const spectrum_format& format, const QString& file_name,
@@ -106,7 +125,7 @@ import_result import_from_file(nv_generic_y_field& s, const spectrum_format& for
     ui_questions questions;
     import_data data = format.read(bytes, options, questions);
     bytes = QByteArray();
-    const import_result r = apply_import(s, data);
+    const import_result r = apply(s, data, &data.values);
     if (format.cursor == import_cursor::arrow_at_end)
         ui::services().set_busy(false);
     return r;
