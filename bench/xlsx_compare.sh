@@ -68,3 +68,7 @@ printf "%-22s %8s ms wall %8s ms CPU\n" "ours (read_xlsx)" "$ow" "$oc" "openpyxl
 awk -v ow="$ow" -v oc="$oc" -v pw="$pw" -v pc="$pc" -v sw="$sw" -v sc="$sc" 'BEGIN {
   printf "openpyxl / ours: %.1fx wall, %.1fx CPU\n", pw / ow, pc / oc
   if (sw != "-") printf "SheetJS / ours:  %.1fx wall, %.1fx CPU\n", sw / ow, sc / oc }'
+# For bench/compare.sh: its table rows (processor times, the fairer figure on a shared machine).
+echo "row|xlsx read 100,000 x 10, CPU (ms)|$oc|openpyxl read-only|$pc"
+[ "$sc" != "-" ] && echo "row|xlsx read 100,000 x 10, CPU (ms)|$oc|SheetJS|$sc"
+exit 0
