@@ -95,6 +95,26 @@ void BM_read_xlsx_100k_by_10(benchmark::State& state)
 }
 BENCHMARK(BM_read_xlsx_100k_by_10)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Writing the same book as .xlsx (beside openpyxl's write-only mode in bench/xlsx_compare.sh).
+void BM_write_xlsx_100k_by_10(benchmark::State& state)
+{
+    const workbook::read_result r = workbook::read_xlsx(bench_file());
+    if (!r.ok()) {
+        state.SkipWithError("the workbook did not read");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("written.xlsx"));
+    for (auto _ : state) {
+        if (!workbook::write_xlsx(out, *r.book).ok) {
+            state.SkipWithError("the workbook was not written");
+            return;
+        }
+    }
+    state.counters["cells/s"] = benchmark::Counter(double(rows) * columns * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_write_xlsx_100k_by_10)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -68,6 +68,31 @@ printf "%-22s %8s ms wall %8s ms CPU\n" "ours (read_xlsx)" "$ow" "$oc" "openpyxl
 awk -v ow="$ow" -v oc="$oc" -v pw="$pw" -v pc="$pc" -v sw="$sw" -v sc="$sc" 'BEGIN {
   printf "openpyxl / ours: %.1fx wall, %.1fx CPU\n", pw / ow, pc / oc
   if (sw != "-") printf "SheetJS / ours:  %.1fx wall, %.1fx CPU\n", sw / ow, sc / oc }'
+# Writing the same 10^6 numbers: ours (write_xlsx) beside openpyxl's write-only mode.
+ours_write=$(WORKBOOK_BENCH_READ="$file" "$build/bench/workbook_files_bench" --benchmark_filter=write --benchmark_format=csv 2>/dev/null |
+  awk -F, '/BM_write_xlsx/ {printf "%.0f %.0f\n", $3, $4}')
+openpyxl_write=$(/usr/bin/python3 - "$work/openpyxl.xlsx" <<'PY'
+import random, sys, time
+import openpyxl
+rng = random.Random(5)
+rows = [[400 + r * 0.05] + [rng.uniform(-1000, 1000) for _ in range(9)] for r in range(100_000)]
+best = None
+for _ in range(3):
+    wall, cpu = time.perf_counter(), time.process_time()
+    book = openpyxl.Workbook(write_only=True)
+    sheet = book.create_sheet()
+    for row in rows:
+        sheet.append(row)
+    book.save(sys.argv[1])
+    t = (time.perf_counter() - wall, time.process_time() - cpu)
+    best = t if best is None or t[1] < best[1] else best
+print(f"{best[0] * 1000:.0f} {best[1] * 1000:.0f}")
+PY
+)
+read -r oww owc <<<"$ours_write"
+read -r pww pwc <<<"$openpyxl_write"
+printf "%-22s %8s ms wall %8s ms CPU\n" "ours (write_xlsx)" "$oww" "$owc" "openpyxl write-only" "$pww" "$pwc"
+echo "row|xlsx write 100,000 x 10, CPU (ms)|$owc|openpyxl write-only|$pwc"
 # For bench/compare.sh: its table rows (processor times, the fairer figure on a shared machine).
 echo "row|xlsx read 100,000 x 10, CPU (ms)|$oc|openpyxl read-only|$pc"
 [ "$sc" != "-" ] && echo "row|xlsx read 100,000 x 10, CPU (ms)|$oc|SheetJS|$sc"
