@@ -195,7 +195,10 @@ def run_one(args, fig, use_cli):
     res = {"fig": fig, "truth": truth, "seconds": 0.0}
     if args.probe and os.path.exists(args.probe):
         t0 = time.time()
-        out = subprocess.run([args.probe, fig], capture_output=True, text=True, timeout=120)
+        try:
+            out = subprocess.run([args.probe, fig], capture_output=True, text=True, timeout=120)
+        except (OSError, subprocess.SubprocessError) as e:
+            out = subprocess.CompletedProcess([], 1, "", str(e))
         res["seconds"] += time.time() - t0
         try:
             res["probe"] = json.loads(out.stdout.strip().splitlines()[-1])

@@ -2,6 +2,7 @@
 
 #include "capture/ocr.h"
 
+#include <QDebug>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -43,7 +44,7 @@ ink_map ink_of(const QImage& image) {
 
 constexpr int line_ink = 140;  // an axis line pixel (black, anti-aliased or JPEG'd)
 constexpr int tick_ink = 100;
-constexpr int text_ink = 110;
+constexpr int text_ink = 70;  // thin minus bars and decimal points are faint
 
 // A view of the ink along an axis: "along" runs with the axis, "across" away from it. The
 // y axis is the transposed picture.
@@ -235,6 +236,7 @@ QRect bounds(const std::vector<comp>& cs) {
 }
 
 // A label value from its text; nullopt when it is no number.
+std::optional<double> parse_number(QString s);
 std::optional<double> parse_number(QString s) {
     s.replace(QChar(0x2212), '-').replace(QChar(0x2013), '-').replace(QChar(0x00D7), 'x');
     s.remove(' ');
@@ -254,60 +256,126 @@ struct label {
     QString text;
 };
 
-// Reads one label crop: plain numbers, 1e3, and 10 or m×10 with a raised exponent.
+// The glyphs of a label: minus bars and decimal points are told by their shape, since the
+// engine drops them often at small sizes; the rest is read as a line.
+struct glyphs {
+    std::vector<comp> marks;  // all, left to right
+    std::vector<char> kind;   // '-' bar, '.' dot, 'g' glyph for the engine
+};
+
+glyphs classify(std::vector<comp> cs, int main_h, int baseline) {
+    std::sort(cs.begin(), cs.end(), [](const comp& p, const comp& q) { return p.box.left() < q.box.left(); });
+    glyphs g;
+    for (const auto& c : cs) {
+        const int w = c.box.width(), h = c.box.height();
+        char k = 'g';
+        if (w >= 1.5 * h && h <= std::max(2.0, 0.3 * main_h) && w <= 1.2 * main_h)
+            k = '-';
+        else if (w <= std::max(3.0, 0.35 * main_h) && h <= std::max(3.0, 0.35 * main_h) &&
+                 c.box.bottom() >= baseline - std::max(1.0, 0.2 * main_h))
+            k = '.';
+        g.marks.push_back(c);
+        g.kind.push_back(k);
+    }
+    return g;
+}
+
+// One part of a label (the base or the raised exponent) as text.
+QString read_part(const QImage& image, const std::vector<comp>& cs, const QString& whitelist) {
+    if (cs.empty()) return {};
+    int main_h = 0;
+    for (const auto& c : cs) main_h = std::max(main_h, c.box.height());
+    const QRect all = bounds(cs);
+    const glyphs g = classify(cs, main_h, all.bottom());
+    // The crop holds only the glyphs for the engine, on white.
+    QRect gb;
+    for (size_t i = 0; i < g.marks.size(); ++i)
+        if (g.kind[i] == 'g') gb = gb.united(g.marks[i].box);
+    QString t;
+    if (!gb.isEmpty()) {
+        const QRect rr = gb.adjusted(-2, -2, 2, 2).intersected(image.rect());
+        QImage crop(rr.size(), QImage::Format_Grayscale8);
+        crop.fill(255);
+        const QImage grey = image.copy(rr).convertToFormat(QImage::Format_Grayscale8);
+        for (size_t i = 0; i < g.marks.size(); ++i) {
+            if (g.kind[i] != 'g') continue;
+            const QRect b = g.marks[i].box.adjusted(-1, -1, 1, 1).intersected(rr).translated(-rr.topLeft());
+            for (int y = b.top(); y <= b.bottom(); ++y)
+                std::copy_n(grey.constScanLine(y) + b.left(), b.width(), crop.scanLine(y) + b.left());
+        }
+        const double scale = std::clamp(36.0 / std::max(1, main_h), 1.0, 8.0);
+        t = ocr::read_line(crop, whitelist, scale);
+    }
+    t.remove(' ');
+    QString bare = t;
+    bare.remove('-').remove('.').remove(QChar(0x2212)).remove(QChar(0x2014));
+    const auto n_glyphs = std::count(g.kind.begin(), g.kind.end(), 'g');
+    if (bare.size() == n_glyphs) {
+        // One character per glyph: put the bars and dots back where they are drawn.
+        QString out;
+        int k = 0;
+        for (size_t i = 0; i < g.kind.size(); ++i)
+            out += g.kind[i] == 'g' ? bare[k++] : QChar(g.kind[i]);
+        return out;
+    }
+    if (!g.kind.empty() && g.kind.front() == '-' && !t.startsWith('-')) t.prepend('-');
+    return t;
+}
+
+// Reads one label: plain numbers, 1e3, and 10 or m×10 with a raised exponent.
 std::optional<double> read_label(const QImage& image, const std::vector<comp>& cs, QString* text) {
     if (cs.empty()) return std::nullopt;
     const QRect all = bounds(cs);
-    int main_h = 0, main_top = 0;
-    for (const auto& c : cs)
-        if (c.box.height() > main_h) main_h = c.box.height(), main_top = c.box.top();
+    // The main glyphs stand on the baseline; raised ones end above their middle.
     const int baseline = all.bottom();
+    int main_h = 0, main_top = baseline;
+    for (const auto& c : cs)
+        if (c.box.bottom() >= baseline - std::max(1.0, 0.15 * all.height())) {
+            main_h = std::max(main_h, c.box.height());
+            main_top = std::min(main_top, c.box.top());
+        }
     std::vector<comp> base, raised;
     for (const auto& c : cs) {
-        const double centre = c.box.center().y();
-        if (centre < main_top + 0.3 * main_h && c.box.bottom() < baseline - 0.35 * main_h)
+        const double centre = c.box.top() + c.box.height() / 2.0;
+        if (centre < main_top + 0.3 * main_h && c.box.bottom() < main_top + 0.65 * main_h)
             raised.push_back(c);
         else
             base.push_back(c);
     }
-    auto crop_read = [&](const QRect& r, const QString& wl) {
-        const QRect rr = r.adjusted(-2, -2, 2, 2).intersected(image.rect());
-        const double scale = std::clamp(40.0 / std::max(1, rr.height()), 1.0, 6.0);
-        return ocr::read_line(image.copy(rr), wl, scale);
-    };
-    const QString digits = QStringLiteral("0123456789.-+e") + QChar(0x2212);
+    const QString digits = QStringLiteral("0123456789.-e");
+    const bool debug = qEnvironmentVariableIsSet("AUTO_AXES_DEBUG");
     if (!raised.empty() && !base.empty()) {
         const QRect rb = bounds(raised), bb = bounds(base);
         if (rb.left() >= bb.center().x()) {
-            QString bt = crop_read(bb, digits + QStringLiteral("x") + QChar(0x00D7));
-            QString et = crop_read(rb, digits);
+            QString bt = read_part(image, base, digits + QStringLiteral("x"));
+            // Two glyphs under an exponent are "10" (the engine often misreads them when small).
+            if (base.size() == 2 && bt.size() == 2 && !bt.contains('-') && !bt.contains('.'))
+                bt = QStringLiteral("10");
+            const QString et = read_part(image, raised, digits);
             if (text) *text = bt + "^" + et;
-            bt.replace(QChar(0x00D7), 'x').remove(' ');
+            if (debug) qInfo() << "raised" << bb << bt << rb << et;
             const auto e = parse_number(et);
             if (!e || std::abs(*e) > 300 || *e != std::round(*e)) return std::nullopt;
+            if (!bt.endsWith("10")) return std::nullopt;
+            QString m = bt.left(bt.size() - 2);
             double mant = 1;
-            if (bt.endsWith("10")) {
-                QString m = bt.left(bt.size() - 2);
-                if (m.endsWith('x')) {
-                    m.chop(1);
-                    if (!m.isEmpty()) {
-                        const auto mv = parse_number(m);
-                        if (!mv) return std::nullopt;
-                        mant = *mv;
-                    }
-                } else if (!m.isEmpty()) {
-                    if (m == "-")
-                        mant = -1;
-                    else
-                        return std::nullopt;
+            if (m == "-")
+                mant = -1;
+            else if (m.endsWith('x')) {
+                m.chop(1);
+                if (!m.isEmpty()) {
+                    const auto mv = parse_number(m);
+                    if (!mv) return std::nullopt;
+                    mant = *mv;
                 }
-                return mant * std::pow(10.0, *e);
-            }
-            return std::nullopt;
+            } else if (!m.isEmpty())
+                return std::nullopt;
+            return mant * std::pow(10.0, *e);
         }
     }
-    const QString t = crop_read(all, digits);
+    const QString t = read_part(image, cs, digits);
     if (text) *text = t;
+    if (debug) qInfo() << "label" << all << t;
     return parse_number(t);
 }
 
@@ -372,7 +440,37 @@ bool nice_steps(std::vector<double> t, bool log) {
     return true;
 }
 
-axis_fit fit_axis(const std::vector<label>& labels, const QString& axis) {
+// Lost decimal points: a leading "05" is "0.5"; and the labels of one axis share their number
+// of decimals, so when some show a point, the others get theirs back.
+void repair_points(std::vector<label>& labels) {
+    static const QRegularExpression lead0(R"(^(-?)0(\d))");
+    static const QRegularExpression plain(R"(^-?\d+(\.\d+)?$)");
+    int decimals = 0;
+    for (auto& l : labels) {
+        if (!plain.match(l.text).hasMatch()) continue;
+        if (!l.text.contains('.') && lead0.match(l.text).hasMatch()) {
+            l.text.insert(l.text.indexOf('0') + 1, '.');
+            l.repaired = true;
+        }
+        const int dot = int(l.text.indexOf('.'));
+        if (dot >= 0) decimals = std::max(decimals, int(l.text.size()) - dot - 1);
+    }
+    for (auto& l : labels) {
+        if (!plain.match(l.text).hasMatch()) continue;
+        if (decimals > 0 && !l.text.contains('.')) {
+            const int digits = int(l.text.size()) - (l.text.startsWith('-') ? 1 : 0);
+            if (digits > decimals) {
+                l.text.insert(l.text.size() - decimals, '.');
+                l.repaired = true;
+            }
+        }
+        if (l.repaired) l.value = l.text.toDouble();
+    }
+}
+
+axis_fit fit_axis(std::vector<label> labels, const QString& axis, double factor, double offset) {
+    repair_points(labels);
+    for (auto& l : labels) l.value = l.value * factor + offset;
     axis_fit f;
     if (labels.size() < 3) {
         f.reason = axis + QStringLiteral(" axis: fewer than 3 tick labels could be read");
@@ -422,6 +520,29 @@ axis_fit fit_axis(const std::vector<label>& labels, const QString& axis) {
     f.inliers = int(c.r.inliers.size());
     f.residual_px = c.r.rms;
     f.ticks = c.ticks;
+    // Every label read must agree, or be a single slip away (a lost minus sign or decimal
+    // point); a label that disagrees otherwise means the reading cannot be trusted.
+    for (const auto& l : labels) {
+        const auto on_fit = [&](double v) {
+            if (c.log && !(v > 0)) return false;
+            const double t = c.log ? std::log10(v) : v;
+            return std::abs((t - c.r.a) / c.r.b - l.pos) <= 1.5;
+        };
+        if (on_fit(l.value)) continue;
+        bool mended = false;
+        for (double v : {-l.value, l.value / 10, l.value / 100, l.value / 1000, -l.value / 10,
+                         -l.value / 100, -l.value / 1000})
+            if (on_fit(v)) {
+                mended = true;
+                f.ticks.emplace_back(l.pos, v);
+                break;
+            }
+        if (!mended) {
+            f.reason = axis + QStringLiteral(" axis: the tick label \"%1\" disagrees with the others").arg(l.text);
+            return f;
+        }
+    }
+    std::sort(f.ticks.begin(), f.ticks.end());
     if (cands.size() > 1 && cands[1].r.inliers.size() == c.r.inliers.size() &&
         cands[1].nice == c.nice && cands[1].r.rms <= 0.5) {
         f.reason = axis + QStringLiteral(" axis: the labels fit a linear and a logarithmic scale alike");
@@ -548,6 +669,14 @@ axis_scale read_axis_end(const QImage& image, const std::vector<comp>& cs) {
     const auto v = read_label(image, cs, &text);
     QString t = text;
     t.replace(QChar(0x2212), '-').replace(QChar(0x00D7), 'x').remove(' ');
+    if (!v && t.startsWith('e')) {
+        // "1e3" whose thin leading one was lost.
+        t.prepend('1');
+        if (const auto w = parse_number(t)) {
+            s.factor = *w;
+            return s;
+        }
+    }
     if (!v) {
         s.unreadable = true;
         return s;
@@ -606,6 +735,7 @@ axes_result find_axes(const QImage& image) {
         const auto st = axis_ticks(hv, xa, +1, left - 3, right + 3, res.frame.height());
         const double gap = st.major.size() >= 2 ? median_gap(st.major) : 0;
         std::vector<label> labels;
+        double factor = 1, offset = 0;
         QRect band;
         if (st.major.size() >= 3 && gap > 4) {
             const int z0 = xa.last + 1 + st.out_len + 1;
@@ -646,7 +776,7 @@ axes_result find_axes(const QImage& image) {
                             res.x.reason = QStringLiteral("x axis: a text at the end of the axis (multiplier or offset?) could not be read");
                             labels.clear();
                         } else
-                            for (auto& l : labels) l.value = l.value * sc.factor + sc.offset;
+                            factor = sc.factor, offset = sc.offset;
                     }
                 }
             }
@@ -655,7 +785,7 @@ axes_result find_axes(const QImage& image) {
             if (st.major.size() < 3)
                 res.x.reason = QStringLiteral("x axis: fewer than 3 tick marks were found");
             else
-                res.x = fit_axis(labels, QStringLiteral("x"));
+                res.x = fit_axis(labels, QStringLiteral("x"), factor, offset);
         }
     }
     // y axis: ticks left (outside) or right of it, labels left.
@@ -663,6 +793,7 @@ axes_result find_axes(const QImage& image) {
         const auto st = axis_ticks(vv, ya, -1, top - 3, bottom + 3, res.frame.width());
         const double gap = st.major.size() >= 2 ? median_gap(st.major) : 0;
         std::vector<label> labels;
+        double factor = 1, offset = 0;
         if (st.major.size() >= 3 && gap > 4) {
             const int z1 = ya.first - 1 - st.out_len - 1;
             const QRect zone(QPoint(std::max(0, int(left - 0.4 * m.w)), std::max(0, int(top - 0.7 * gap))),
@@ -697,7 +828,7 @@ axes_result find_axes(const QImage& image) {
                             res.y.reason = QStringLiteral("y axis: a text at the end of the axis (multiplier or offset?) could not be read");
                             labels.clear();
                         } else
-                            for (auto& l : labels) l.value = l.value * sc.factor + sc.offset;
+                            factor = sc.factor, offset = sc.offset;
                     }
                 }
             }
@@ -706,7 +837,7 @@ axes_result find_axes(const QImage& image) {
             if (st.major.size() < 3)
                 res.y.reason = QStringLiteral("y axis: fewer than 3 tick marks were found");
             else
-                res.y = fit_axis(labels, QStringLiteral("y"));
+                res.y = fit_axis(labels, QStringLiteral("y"), factor, offset);
         }
     }
     return res;
