@@ -10,7 +10,8 @@ xy files are matched to the true series by legend name, then by colour, then by 
 error. Either is skipped when its program is missing or does not know --auto.
 
 Measures per stratum:
-  calib     lin/log right and every labelled tick within 0.5 px on both axes
+  calib     lin/log right and every labelled tick within 0.5 px on both axes (of the tick mark
+            as drawn: matplotlib rounds marks to whole pixels, up to 1 px off the transform)
   zero      calibrated, every series found, none spurious, 95th percentile |dy| <= 1 % of the
             axis range (log10 on a log axis), >= 95 % of the x span covered
   rms_px    RMS of the y error in pixels over the matched series
@@ -46,7 +47,8 @@ def calib_ok(truth_axis, ticks, fit):
         return False
     if bool(fit["log"]) != bool(truth_axis["log"]) or fit["b"] == 0:
         return False
-    for v, px in ticks:
+    for tk in ticks:
+        v, px = tk[0], tk[-1]  # where the mark is drawn
         t = t_of(v, truth_axis["log"])
         found = (t - fit["a"]) / fit["b"]
         if not abs(found - px) <= 0.5:
