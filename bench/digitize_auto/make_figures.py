@@ -11,9 +11,9 @@ Each figure FIG.png / FIG.jpg gets FIG.json:
   x, y      {"log": bool, "p0": .., "p1": ..}: pixel = p0 + p1 * t(value), t = log10 on a log
             axis; pixel centres are integers, columns from the left, rows from the top
             (null when the figure has no axes)
-  xticks, yticks  [[value, pixel, drawn pixel], ...] of the labelled ticks inside the frame:
-            pixel from the transform, drawn pixel where the mark is (matplotlib rounds marks
-            to whole pixels)
+  xticks, yticks  [[value, pixel, mark pixel], ...] of the labelled ticks inside the frame:
+            pixel from the transform; mark pixel where the marks are on average (both
+            programs round marks to whole pixels; matplotlib's sit half a pixel later)
   series    [{"name", "colour" "#rrggbb", "style" line|dashed|markers, "x": [...], "y": [...]}]
 The same seed gives the same set.
 """
@@ -205,9 +205,9 @@ def mpl_figure(rng, idx, outdir, cfg):
                     t = math.log10(v) if log else v
                     px = p0 + p1 * t
                     # Agg draws tick marks (markers) at whole display pixels: the mark sits
-                    # at floor(px + 1) in these pixel coordinates, half a pixel off on
-                    # average from the transform the curves are drawn with.
-                    out.append([float(v), float(px), float(math.floor(px + 1.0))])
+                    # at floor(px + 1), on average half a pixel after the transform the
+                    # curves are drawn with; the third entry is that average place.
+                    out.append([float(v), float(px), float(px + 0.5)])
             return out
 
         truth = {
@@ -339,8 +339,8 @@ def gnuplot_figure(rng, idx, outdir, cfg):
              "y": {"log": ylog, "p0": B - yb * ty[0], "p1": yb}, "series": series}
     for name, log, key in (("x", xlog, "xticks"), ("y", ylog, "yticks")):
         p = truth[name]
-        # gnuplot draws marks at whole pixels (the nearest one).
-        truth[key] = [[v, px, float(round(px))] for v in tick_vals[name]
+        # gnuplot draws marks at the nearest whole pixel, on average where the transform is.
+        truth[key] = [[v, px, px] for v in tick_vals[name]
                       for px in [p["p0"] + p["p1"] * (math.log10(v) if log else v)]]
     path = save(None, png, outdir, idx, cfg)
     os.rmdir(tmpdir)

@@ -10,8 +10,8 @@ xy files are matched to the true series by legend name, then by colour, then by 
 error. Either is skipped when its program is missing or does not know --auto.
 
 Measures per stratum:
-  calib     lin/log right and every labelled tick within 0.5 px on both axes (of the tick mark
-            as drawn: matplotlib rounds marks to whole pixels, up to 1 px off the transform)
+  calib     lin/log right and every labelled tick within 0.5 px on both axes (of the marks'
+            average place: matplotlib draws them half a pixel after its transform)
   zero      calibrated, every series found, none spurious, 95th percentile |dy| <= 1 % of the
             axis range (log10 on a log axis), >= 95 % of the x span covered
   rms_px    RMS of the y error in pixels over the matched series
@@ -48,7 +48,7 @@ def calib_ok(truth_axis, ticks, fit):
     if bool(fit["log"]) != bool(truth_axis["log"]) or fit["b"] == 0:
         return False
     for tk in ticks:
-        v, px = tk[0], tk[-1]  # where the mark is drawn
+        v, px = tk[0], tk[-1]  # where the marks are drawn on average
         t = t_of(v, truth_axis["log"])
         found = (t - fit["a"]) / fit["b"]
         if not abs(found - px) <= 0.5:

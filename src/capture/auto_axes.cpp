@@ -44,7 +44,7 @@ ink_map ink_of(const QImage& image) {
 
 constexpr int line_ink = 140;  // an axis line pixel (black, anti-aliased or JPEG'd)
 constexpr int tick_ink = 100;
-constexpr int text_ink = 70;  // thin minus bars and decimal points are faint
+constexpr int text_ink = 128;  // fainter edges would join a minus bar to its digit
 
 // A view of the ink along an axis: "along" runs with the axis, "across" away from it. The
 // y axis is the transposed picture.
@@ -254,6 +254,7 @@ struct label {
     double value;
     bool repaired = false;
     QString text;
+    bool short_read = false;  // fewer characters read than glyphs drawn
 };
 
 // The glyphs of a label: minus bars and decimal points are told by their shape, since the
@@ -269,11 +270,12 @@ glyphs classify(std::vector<comp> cs, int main_h, int baseline) {
     for (const auto& c : cs) {
         const int w = c.box.width(), h = c.box.height();
         char k = 'g';
-        if (w >= 1.5 * h && h <= std::max(2.0, 0.3 * main_h) && w <= 1.2 * main_h)
-            k = '-';
-        else if (w <= std::max(3.0, 0.35 * main_h) && h <= std::max(3.0, 0.35 * main_h) &&
-                 c.box.bottom() >= baseline - std::max(1.0, 0.2 * main_h))
+        const bool low = c.box.bottom() >= baseline - std::max(1.0, 0.2 * main_h);
+        if (low && w <= std::max(3.0, 0.35 * main_h) && h <= std::max(3.0, 0.35 * main_h))
             k = '.';
+        else if (!low && w >= std::max(3.0, 2.0 * h) && h <= std::max(2.0, 0.3 * main_h) &&
+                 w <= 1.2 * main_h)
+            k = '-';
         g.marks.push_back(c);
         g.kind.push_back(k);
     }
@@ -281,7 +283,8 @@ glyphs classify(std::vector<comp> cs, int main_h, int baseline) {
 }
 
 // One part of a label (the base or the raised exponent) as text.
-QString read_part(const QImage& image, const std::vector<comp>& cs, const QString& whitelist) {
+QString read_part(const QImage& image, const std::vector<comp>& cs, const QString& whitelist,
+                  bool* short_read = nullptr) {
     if (cs.empty()) return {};
     int main_h = 0;
     for (const auto& c : cs) main_h = std::max(main_h, c.box.height());
@@ -319,11 +322,14 @@ QString read_part(const QImage& image, const std::vector<comp>& cs, const QStrin
         return out;
     }
     if (!g.kind.empty() && g.kind.front() == '-' && !t.startsWith('-')) t.prepend('-');
+    // Fewer characters than glyphs: one was lost (a sign or a point perhaps).
+    if (short_read && t.size() < qsizetype(g.kind.size())) *short_read = true;
     return t;
 }
 
 // Reads one label: plain numbers, 1e3, and 10 or m×10 with a raised exponent.
-std::optional<double> read_label(const QImage& image, const std::vector<comp>& cs, QString* text) {
+std::optional<double> read_label(const QImage& image, const std::vector<comp>& cs, QString* text,
+                                 bool* short_read = nullptr) {
     if (cs.empty()) return std::nullopt;
     const QRect all = bounds(cs);
     // The main glyphs stand on the baseline; raised ones end above their middle.
@@ -373,7 +379,7 @@ std::optional<double> read_label(const QImage& image, const std::vector<comp>& c
             return mant * std::pow(10.0, *e);
         }
     }
-    const QString t = read_part(image, cs, digits);
+    const QString t = read_part(image, cs, digits, short_read);
     if (text) *text = t;
     if (debug) qInfo() << "label" << all << t;
     return parse_number(t);
@@ -483,10 +489,12 @@ axis_fit fit_axis(std::vector<label> labels, const QString& axis, double factor,
         std::vector<std::pair<double, double>> ticks;
     };
     std::vector<cand> cands;
+    std::vector<const label*> used[2];
     for (bool log : {false, true}) {
         std::vector<double> px, t;
         for (const auto& l : labels) {
             if (log && !(l.value > 0)) continue;
+            used[size_t(log)].push_back(&l);
             px.push_back(l.pos);
             t.push_back(log ? std::log10(l.value) : l.value);
         }
@@ -530,6 +538,7 @@ axis_fit fit_axis(std::vector<label> labels, const QString& axis, double factor,
         };
         if (on_fit(l.value)) continue;
         bool mended = false;
+        if (l.short_read)
         for (double v : {-l.value, l.value / 10, l.value / 100, l.value / 1000, -l.value / 10,
                          -l.value / 100, -l.value / 1000})
             if (on_fit(v)) {
@@ -543,6 +552,22 @@ axis_fit fit_axis(std::vector<label> labels, const QString& axis, double factor,
         }
     }
     std::sort(f.ticks.begin(), f.ticks.end());
+    // A label read with fewer characters than glyphs may have lost a point or a sign on
+    // every label alike, which no fit would notice.
+    for (int k : c.r.inliers)
+        if (used[size_t(c.log)][size_t(k)]->short_read && !used[size_t(c.log)][size_t(k)]->repaired) {
+            f.reason = axis + QStringLiteral(" axis: the tick label \"%1\" was read incompletely")
+                                  .arg(used[size_t(c.log)][size_t(k)]->text);
+            return f;
+        }
+    // Values that fall to the right (or up) on an axis that ends at zero are rather minus
+    // signs lost than a reversed axis.
+    const bool reversed = axis == QLatin1String("x") ? f.b < 0 : f.b > 0;
+    if (reversed && !c.log &&
+        std::any_of(f.ticks.begin(), f.ticks.end(), [](const auto& t) { return t.second == 0; })) {
+        f.reason = axis + QStringLiteral(" axis: the values run backwards from zero (minus signs lost?)");
+        return f;
+    }
     if (cands.size() > 1 && cands[1].r.inliers.size() == c.r.inliers.size() &&
         cands[1].nice == c.nice && cands[1].r.rms <= 0.5) {
         f.reason = axis + QStringLiteral(" axis: the labels fit a linear and a logarithmic scale alike");
@@ -569,26 +594,25 @@ axis_fit fit_axis(std::vector<label> labels, const QString& axis, double factor,
 std::vector<comp> y_label_at(const std::vector<comp>& all, double r) {
     std::vector<comp> row;
     for (const auto& c : all)
-        if (c.box.top() <= r + 1 && c.box.bottom() >= r - 1) row.push_back(c);
+        if (c.box.top() <= r + 2 && c.box.bottom() >= r - 2) row.push_back(c);
     if (row.empty()) return {};
+    int h = 0;
+    for (const auto& c : row) h = std::max(h, c.box.height());
+    // Minus signs and raised exponents stand beside the glyphs that cross the tick's row.
+    for (const auto& c : all)
+        if (c.box.top() >= r - 1.2 * h && c.box.bottom() <= r + 1.2 * h &&
+            std::none_of(row.begin(), row.end(), [&](const comp& k) { return k.box == c.box; }))
+            row.push_back(c);
     std::sort(row.begin(), row.end(), [](const comp& p, const comp& q) {
         return p.box.right() > q.box.right();
     });
+    // The chain nearest the axis; an axis title further left is no part of it.
     std::vector<comp> chain{row.front()};
-    int h = row.front().box.height();
+    int left = row.front().box.left();
     for (size_t i = 1; i < row.size(); ++i) {
-        const int left = bounds(chain).left();
-        if (left - row[i].box.right() > std::max(6, int(0.8 * h))) break;
+        if (left - row[i].box.right() > std::max(6, int(0.9 * h))) break;
         chain.push_back(row[i]);
-        h = std::max(h, row[i].box.height());
-    }
-    // Minus signs and raised exponents beside the chain.
-    const QRect cb = bounds(chain);
-    const QRect near = cb.adjusted(-std::max(6, int(0.8 * h)), -int(0.7 * h), 0, 0);
-    for (const auto& c : all) {
-        if (near.contains(c.box) &&
-            std::none_of(chain.begin(), chain.end(), [&](const comp& k) { return k.box == c.box; }))
-            chain.push_back(c);
+        left = std::min(left, row[i].box.left());
     }
     return chain;
 }
@@ -750,7 +774,7 @@ axes_result find_axes(const QImage& image) {
                         near = &t;
                 if (!near) continue;
                 label l{near->pos, 0, false, {}};
-                const auto v = read_label(image, g, &l.text);
+                const auto v = read_label(image, g, &l.text, &l.short_read);
                 if (!v) continue;
                 l.value = *v;
                 labels.push_back(l);
@@ -805,7 +829,7 @@ axes_result find_axes(const QImage& image) {
                 if (g.empty()) continue;
                 label l{t.pos, 0, false, {}};
                 label_h = std::max(label_h, bounds(g).height());
-                const auto v = read_label(image, g, &l.text);
+                const auto v = read_label(image, g, &l.text, &l.short_read);
                 if (!v) continue;
                 l.value = *v;
                 labels.push_back(l);
