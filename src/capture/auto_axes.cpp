@@ -738,8 +738,11 @@ axes_result find_axes(const QImage& image) {
     double best_area = 0;
     for (const auto& h : hlines)
         for (const auto& v : vlines) {
+            // Tick marks at the corner may lengthen either line a little beyond it.
             const double tol = 4 + (h.last - h.first) + (v.last - v.first);
-            if (std::abs(v.pos - h.start) > tol || std::abs(h.pos - v.end) > tol) continue;
+            const double hl = h.end - h.start, vl = v.end - v.start;
+            if (v.pos < h.start - tol || v.pos > h.start + tol + 0.1 * hl) continue;
+            if (h.pos > v.end + tol || h.pos < v.end - tol - 0.1 * vl) continue;
             const double area = double(h.end - h.start) * (v.end - v.start);
             if (area > best_area) best_area = area, best_h = &h, best_v = &v;
         }
@@ -747,12 +750,22 @@ axes_result find_axes(const QImage& image) {
     const line_found& xa = *best_h;
     const line_found& ya = *best_v;
     const int left = int(std::lround(ya.pos)), bottom = int(std::lround(xa.pos));
-    const int right = xa.end, top = ya.start;
+    // The far ends: a frame line there, else where the axis line ends.
+    int right = xa.end, top = ya.start;
+    for (const auto& v : vlines)
+        if (v.pos > left + 0.5 * (right - left) && std::abs(v.pos - xa.end) <= 12 &&
+            std::abs(v.end - ya.end) <= 12)
+            right = int(std::lround(v.pos));
+    for (const auto& h : hlines)
+        if (h.pos < bottom - 0.5 * (bottom - top) && std::abs(h.pos - ya.start) <= 12 &&
+            std::abs(h.start - xa.start) <= 12)
+            top = int(std::lround(h.pos));
     res.frame = QRect(QPoint(left, top), QPoint(right, bottom));
     if (res.frame.width() < 20 || res.frame.height() < 20)
         return abstain(QStringLiteral("the plot frame is too small"));
     res.words = {};
-    for (auto& w : ocr::find_words(image)) res.words.push_back({w.box, w.text});
+    if (!qEnvironmentVariableIsSet("AUTO_AXES_NOWORDS"))
+        for (auto& w : ocr::find_words(image)) res.words.push_back({w.box, w.text});
 
     // x axis: ticks below (outside) or above it, labels below.
     {
