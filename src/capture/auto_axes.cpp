@@ -313,6 +313,23 @@ QString read_part(const QImage& image, const std::vector<comp>& cs, const QStrin
     QString bare = t;
     bare.remove('-').remove('.').remove(QChar(0x2212)).remove(QChar(0x2014));
     const auto n_glyphs = std::count(g.kind.begin(), g.kind.end(), 'g');
+    if (bare.size() + 1 == n_glyphs) {
+        // The engine drops a thin "1" now and then: when exactly one glyph is a narrow
+        // upright stroke and no "1" was read, that glyph is the lost one.
+        int narrow = -1, count = 0;
+        for (size_t i = 0; i < g.marks.size(); ++i) {
+            const QRect& b = g.marks[i].box;
+            if (g.kind[i] == 'g' && b.width() <= 0.45 * b.height() && b.height() >= 0.7 * main_h) {
+                narrow = int(i);
+                ++count;
+            }
+        }
+        if (count == 1 && !bare.contains('1')) {
+            int k = 0;
+            for (int i = 0; i < narrow; ++i) k += g.kind[size_t(i)] == 'g';
+            bare.insert(k, '1');
+        }
+    }
     if (bare.size() == n_glyphs) {
         // One character per glyph: put the bars and dots back where they are drawn.
         QString out;
@@ -348,7 +365,7 @@ std::optional<double> read_label(const QImage& image, const std::vector<comp>& c
         else
             base.push_back(c);
     }
-    const QString digits = QStringLiteral("0123456789.-e");
+    const QString digits = QStringLiteral("0123456789.-+e");
     const bool debug = qEnvironmentVariableIsSet("AUTO_AXES_DEBUG");
     if (!raised.empty() && !base.empty()) {
         const QRect rb = bounds(raised), bb = bounds(base);
