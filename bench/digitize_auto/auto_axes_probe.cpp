@@ -10,6 +10,7 @@
 #include <QJsonObject>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -29,11 +30,13 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         QElapsedTimer timer;
         timer.start();
+        const std::clock_t cpu0 = std::clock();
         const QImage image(QString::fromLocal8Bit(argv[i]));
         const auto r = capture::find_axes(image);
         const QRect f = r.frame;
         QJsonObject o{{"file", QString::fromLocal8Bit(argv[i])},
                       {"seconds", timer.nsecsElapsed() / 1e9},
+                      {"cpu_seconds", double(std::clock() - cpu0) / CLOCKS_PER_SEC},
                       {"frame", f.isValid() ? QJsonArray{f.left(), f.top(), f.right(), f.bottom()}
                                             : QJsonValue()},
                       {"words", int(r.words.size())},

@@ -13,7 +13,8 @@ Each figure FIG.png / FIG.jpg gets FIG.json:
             (null when the figure has no axes)
   xticks, yticks  [[value, pixel, mark pixel], ...] of the labelled ticks inside the frame:
             pixel from the transform; mark pixel where the marks are on average (both
-            programs round marks to whole pixels; matplotlib's sit half a pixel later)
+            programs snap marks to whole pixels; matplotlib's sit half a pixel later when
+            their rounded width is odd)
   series    [{"name", "colour" "#rrggbb", "style" line|dashed|markers, "x": [...], "y": [...]}]
 The same seed gives the same set.
 """
@@ -197,6 +198,9 @@ def mpl_figure(rng, idx, outdir, cfg):
         bb = ax.get_window_extent()
         frame = [bb.x0, H - bb.y1, bb.x1, H - bb.y0]
 
+        tick_w = matplotlib.rcParams["xtick.major.width"] * dpi / 72.0
+        mark_shift = 0.5 if int(math.floor(tick_w + 0.5)) % 2 == 1 else 0.0
+
         def ticks(vals, lim, log, p0, p1):
             lo, hi = min(lim), max(lim)
             out = []
@@ -204,10 +208,10 @@ def mpl_figure(rng, idx, outdir, cfg):
                 if lo - 1e-12 * abs(hi - lo) <= v <= hi + 1e-12 * abs(hi - lo):
                     t = math.log10(v) if log else v
                     px = p0 + p1 * t
-                    # Agg draws tick marks (markers) at whole display pixels: the mark sits
-                    # at floor(px + 1), on average half a pixel after the transform the
-                    # curves are drawn with; the third entry is that average place.
-                    out.append([float(v), float(px), float(px + 0.5)])
+                    # Agg draws tick marks (markers) snapped to whole display pixels: on
+                    # pixel centres for an odd rounded width (on average half a pixel after
+                    # the transform the curves use), on pixel edges for an even one.
+                    out.append([float(v), float(px), float(px + mark_shift)])
             return out
 
         truth = {

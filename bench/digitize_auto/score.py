@@ -18,7 +18,8 @@ Measures per stratum:
   silent    a result given without abstaining that is wrong (an axis accepted off by more than
             0.5 px or with the wrong model; a written series with its p95 over 1 %; any axis
             accepted on a figure without axes)
-  s/fig     seconds per figure (probe + cli)
+  s/fig     seconds per figure (probe + cli, wall clock)
+  cpu/fig   processor seconds per figure of the axis finder (in the probe)
 """
 import argparse
 import glob
@@ -33,6 +34,9 @@ import tempfile
 import time
 from collections import defaultdict
 from concurrent.futures import ThreadPoolExecutor
+
+
+PROBE_RESULTS = {}
 
 
 def t_of(v, log):
@@ -195,7 +199,11 @@ def cli_knows_auto(cli):
 def run_one(args, fig, use_cli):
     truth = json.load(open(os.path.splitext(fig)[0] + ".json"))
     res = {"fig": fig, "truth": truth, "seconds": 0.0}
-    if args.probe and os.path.exists(args.probe):
+    if args.probe_results:
+        res["probe"] = PROBE_RESULTS.get(os.path.basename(fig))
+        if res["probe"]:
+            res["seconds"] += res["probe"]["seconds"]
+    elif args.probe and os.path.exists(args.probe):
         t0 = time.time()
         try:
             out = subprocess.run([args.probe, fig], capture_output=True, text=True, timeout=120)
@@ -254,7 +262,16 @@ def main():
     ap.add_argument("--jobs", type=int, default=1)
     ap.add_argument("--limit", type=int, default=0)
     ap.add_argument("--failures", action="store_true", help="list the failed figures")
+    ap.add_argument("--probe-results", help="the probe's JSON lines from an earlier run "
+                    "(auto_axes_probe FIGDIR/fig_*.png FIGDIR/fig_*.jpg > FILE)")
     args = ap.parse_args()
+    if args.probe_results:
+        for line in open(args.probe_results):
+            try:
+                o = json.loads(line)
+            except ValueError:
+                continue
+            PROBE_RESULTS[os.path.basename(o["file"])] = o
     figs = sorted(f for f in glob.glob(os.path.join(args.figdir, "fig_*.*"))
                   if not f.endswith(".json"))
     if args.limit:
@@ -262,7 +279,7 @@ def main():
     use_cli = cli_knows_auto(args.cli)
     if not use_cli:
         print("note: %s has no digitize --auto; zero-click not scored" % args.cli)
-    if not (args.probe and os.path.exists(args.probe)):
+    if not args.probe_results and not (args.probe and os.path.exists(args.probe)):
         print("note: no probe at %s; calibration not scored" % args.probe)
     with ThreadPoolExecutor(max(1, args.jobs)) as ex:
         results = list(ex.map(lambda f: run_one(args, f, use_cli), figs))
@@ -302,6 +319,9 @@ def main():
             a = agg[s]
             a["n"] += 1
             a["seconds"] += r["seconds"]
+            if p and "cpu_seconds" in p:
+                a["cpu"] += p["cpu_seconds"]
+                a["cpu_n"] += 1
             for k in ("calib", "zero", "silent"):
                 if k in row:
                     a[k] += bool(row[k])
@@ -313,14 +333,15 @@ def main():
     def pct(a, k):
         return "%6.1f%%" % (100.0 * a[k] / a[k + "_n"]) if a[k + "_n"] else "      -"
 
-    print("%-24s %5s %8s %8s %8s %8s %7s" % ("stratum", "n", "calib", "zero", "rms_px", "silent",
-                                             "s/fig"))
+    print("%-24s %5s %8s %8s %8s %8s %7s %7s" % ("stratum", "n", "calib", "zero", "rms_px",
+                                                 "silent", "s/fig", "cpu/fig"))
     order = sorted(agg, key=lambda s: (s != "all", s.split("=")[0], s))
     for s in order:
         a = agg[s]
         rms = "%8.2f" % math.sqrt(a["rms_sq"] / a["rms_n"]) if a["rms_n"] else "       -"
-        print("%-24s %5d %8s %8s %s %8s %7.2f" % (s, a["n"], pct(a, "calib"), pct(a, "zero"), rms,
-                                                  pct(a, "silent"), a["seconds"] / a["n"]))
+        cpu = "%7.2f" % (a["cpu"] / a["cpu_n"]) if a["cpu_n"] else "      -"
+        print("%-24s %5d %8s %8s %s %8s %7.2f %s" % (s, a["n"], pct(a, "calib"), pct(a, "zero"), rms,
+                                                     pct(a, "silent"), a["seconds"] / a["n"], cpu))
     if args.failures:
         print("\nfailures:")
         for f in failures:
