@@ -191,7 +191,7 @@ struct comp {
     int area = 0;
 };
 
-std::vector<comp> components(const ink_map& m, QRect r) {
+std::vector<comp> components(const ink_map& m, QRect r, std::vector<QRect>* cut = nullptr) {
     r = r.intersected(QRect(0, 0, m.w, m.h));
     std::vector<comp> out;
     if (r.isEmpty()) return out;
@@ -222,7 +222,10 @@ std::vector<comp> components(const ink_map& m, QRect r) {
                     }
             }
             // Components touching the border of the search area belong to something else.
-            if (x0 == 0 || y0 == 0 || x1 == W - 1 || y1 == H - 1) continue;
+            if (x0 == 0 || y0 == 0 || x1 == W - 1 || y1 == H - 1) {
+                if (cut) cut->push_back(QRect(r.left() + x0, r.top() + y0, x1 - x0 + 1, y1 - y0 + 1));
+                continue;
+            }
             c.box = QRect(r.left() + x0, r.top() + y0, x1 - x0 + 1, y1 - y0 + 1);
             if (c.area >= 2) out.push_back(c);
         }
@@ -698,6 +701,16 @@ side_ticks axis_ticks(const view& v, const line_found& axis, int outward, int lo
 
 // A multiplier or offset printed at an axis end ("1e3", "x10^3", "+1.5e3"); nullopt when
 // nothing is there, an empty pair when something is there that cannot be read.
+// Whether a label has a glyph cut off beside it (by the picture's edge or the search area's).
+bool clipped(const std::vector<comp>& g, const std::vector<QRect>& cut) {
+    const QRect b = bounds(g);
+    const int h = b.height();
+    const QRect near = b.adjusted(-h, -1, h, 1);
+    return std::any_of(cut.begin(), cut.end(), [&](const QRect& c) {
+        return near.intersects(c) && c.height() <= 2 * h;
+    });
+}
+
 struct axis_scale {
     double factor = 1, offset = 0;
     bool unreadable = false;
@@ -795,8 +808,10 @@ axes_result find_axes(const QImage& image) {
             const int z0 = xa.last + 1 + st.out_len + 1;
             const QRect zone(QPoint(int(left - 0.7 * gap), z0),
                              QPoint(int(right + 0.7 * gap), std::min(m.h - 1, z0 + int(0.3 * m.h))));
-            const auto cs = components(m, zone);
+            std::vector<QRect> cut;
+            const auto cs = components(m, zone, &cut);
             for (const auto& g : x_label_groups(cs, &band)) {
+                if (clipped(g, cut)) continue;
                 const double c = bounds(g).center().x() + 0.5;
                 const tick* near = nullptr;
                 for (const auto& t : st.major)
@@ -852,11 +867,12 @@ axes_result find_axes(const QImage& image) {
             const int z1 = ya.first - 1 - st.out_len - 1;
             const QRect zone(QPoint(std::max(0, int(left - 0.4 * m.w)), std::max(0, int(top - 0.7 * gap))),
                              QPoint(z1, std::min(m.h - 1, int(bottom + 0.7 * gap))));
-            const auto cs = components(m, zone);
+            std::vector<QRect> cut;
+            const auto cs = components(m, zone, &cut);
             int label_h = 0;
             for (const auto& t : st.major) {
                 const auto g = y_label_at(cs, t.pos);
-                if (g.empty()) continue;
+                if (g.empty() || clipped(g, cut)) continue;
                 label l{t.pos, 0, false, {}};
                 label_h = std::max(label_h, bounds(g).height());
                 const auto v = read_label(image, g, &l.text, &l.short_read);
