@@ -409,7 +409,7 @@ std::optional<double> read_label(const QImage& image, const std::vector<comp>& c
 struct fit_result {
     double a = 0, b = 0;
     std::vector<int> inliers;
-    double rms = 1e9;
+    double worst = 1e9;  // RMS miss of the inliers, px
 };
 
 fit_result ransac(const std::vector<double>& px, const std::vector<double>& t) {
@@ -422,7 +422,7 @@ fit_result ransac(const std::vector<double>& px, const std::vector<double>& t) {
             const double a = t[i] - b * px[i];
             std::vector<int> in;
             for (int k = 0; k < n; ++k)
-                if (std::abs((t[k] - a) / b - px[k]) <= 1.5) in.push_back(k);
+                if (std::abs((t[k] - a) / b - px[k]) <= 1.0) in.push_back(k);
             if (in.size() < best.inliers.size()) continue;
             // Least squares of px on t over the inliers (the pixels carry the error).
             double st = 0, sp = 0, stt = 0, stp = 0;
@@ -433,14 +433,16 @@ fit_result ransac(const std::vector<double>& px, const std::vector<double>& t) {
             const double q = (m * stp - st * sp) / den;  // px = p + q t
             const double p = (sp - q * st) / m;
             if (q == 0) continue;
+            // RMS of the misses: marks drawn at whole pixels miss any line by up to half a
+            // pixel each, so the largest miss says less than the mean.
             double ss = 0;
             for (int k : in) ss += std::pow(p + q * t[k] - px[k], 2);
-            const double rms = std::sqrt(ss / m);
-            if (in.size() > best.inliers.size() || rms < best.rms) {
+            const double worst = std::sqrt(ss / m);
+            if (in.size() > best.inliers.size() || worst < best.worst) {
                 best.inliers = in;
                 best.b = 1 / q;
                 best.a = -p / q;
-                best.rms = rms;
+                best.worst = worst;
             }
         }
     return best;
@@ -539,14 +541,14 @@ axis_fit fit_axis(std::vector<label> labels, const QString& axis, double factor,
     std::sort(cands.begin(), cands.end(), [](const cand& p, const cand& q) {
         if (p.r.inliers.size() != q.r.inliers.size()) return p.r.inliers.size() > q.r.inliers.size();
         if (p.nice != q.nice) return p.nice;
-        return p.r.rms < q.r.rms;
+        return p.r.worst < q.r.worst;
     });
     const cand& c = cands.front();
     f.log = c.log;
     f.a = c.r.a;
     f.b = c.r.b;
     f.inliers = int(c.r.inliers.size());
-    f.residual_px = c.r.rms;
+    f.residual_px = c.r.worst;
     f.ticks = c.ticks;
     // Every label read must agree, or be a single slip away (a lost minus sign or decimal
     // point); a label that disagrees otherwise means the reading cannot be trusted.
@@ -589,7 +591,7 @@ axis_fit fit_axis(std::vector<label> labels, const QString& axis, double factor,
         return f;
     }
     if (cands.size() > 1 && cands[1].r.inliers.size() == c.r.inliers.size() &&
-        cands[1].nice == c.nice && cands[1].r.rms <= 0.5) {
+        cands[1].nice == c.nice && cands[1].r.worst <= 0.5) {
         f.reason = axis + QStringLiteral(" axis: the labels fit a linear and a logarithmic scale alike");
         return f;
     }
