@@ -2,7 +2,6 @@
 
 #include "capture/ocr.h"
 
-#include <QDebug>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -239,7 +238,6 @@ QRect bounds(const std::vector<comp>& cs) {
 }
 
 // A label value from its text; nullopt when it is no number.
-std::optional<double> parse_number(QString s);
 std::optional<double> parse_number(QString s) {
     s.replace(QChar(0x2212), '-').replace(QChar(0x2013), '-').replace(QChar(0x00D7), 'x');
     s.remove(' ');
@@ -369,7 +367,6 @@ std::optional<double> read_label(const QImage& image, const std::vector<comp>& c
             base.push_back(c);
     }
     const QString digits = QStringLiteral("0123456789.-+e");
-    const bool debug = qEnvironmentVariableIsSet("AUTO_AXES_DEBUG");
     if (!raised.empty() && !base.empty()) {
         const QRect rb = bounds(raised), bb = bounds(base);
         if (rb.left() >= bb.center().x()) {
@@ -379,7 +376,6 @@ std::optional<double> read_label(const QImage& image, const std::vector<comp>& c
                 bt = QStringLiteral("10");
             const QString et = read_part(image, raised, digits);
             if (text) *text = bt + "^" + et;
-            if (debug) qInfo() << "raised" << bb << bt << rb << et;
             const auto e = parse_number(et);
             if (!e || std::abs(*e) > 300 || *e != std::round(*e)) return std::nullopt;
             if (!bt.endsWith("10")) return std::nullopt;
@@ -401,7 +397,6 @@ std::optional<double> read_label(const QImage& image, const std::vector<comp>& c
     }
     const QString t = read_part(image, cs, digits, short_read);
     if (text) *text = t;
-    if (debug) qInfo() << "label" << all << t;
     return parse_number(t);
 }
 
@@ -796,8 +791,7 @@ axes_result find_axes(const QImage& image) {
     if (res.frame.width() < 20 || res.frame.height() < 20)
         return abstain(QStringLiteral("the plot frame is too small"));
     res.words = {};
-    if (!qEnvironmentVariableIsSet("AUTO_AXES_NOWORDS"))
-        for (auto& w : ocr::find_words(image)) res.words.push_back({w.box, w.text});
+    for (auto& w : ocr::find_words(image)) res.words.push_back({w.box, w.text});
 
     // x axis: ticks below (outside) or above it, labels below.
     {
