@@ -16,6 +16,7 @@ namespace {
 
 constexpr qint64 max_pixels = 25'000'000;
 constexpr int min_side = 40;
+constexpr size_t max_ticks = 40;  // more marks than any labelled axis has: each label costs a reading
 
 // Darkness 0..255 of a pixel: 255 - the brightest channel, so coloured curves stay light and
 // black axes, ticks and text stay dark.
@@ -800,7 +801,7 @@ axes_result find_axes(const QImage& image) {
         std::vector<label> labels;
         double factor = 1, offset = 0;
         QRect band;
-        if (st.major.size() >= 3 && gap > 4) {
+        if (st.major.size() >= 3 && st.major.size() <= max_ticks && gap > 4) {
             const int z0 = xa.last + 1 + st.out_len + 1;
             const QRect zone(QPoint(int(left - 0.7 * gap), z0),
                              QPoint(int(right + 0.7 * gap), std::min(m.h - 1, z0 + int(0.3 * m.h))));
@@ -849,6 +850,8 @@ axes_result find_axes(const QImage& image) {
         if (res.x.reason.isEmpty()) {
             if (st.major.size() < 3)
                 res.x.reason = QStringLiteral("x axis: fewer than 3 tick marks were found");
+            else if (st.major.size() > max_ticks)
+                res.x.reason = QStringLiteral("x axis: too many tick marks (over %1)").arg(max_ticks);
             else
                 res.x = fit_axis(labels, QStringLiteral("x"), factor, offset);
         }
@@ -859,7 +862,7 @@ axes_result find_axes(const QImage& image) {
         const double gap = st.major.size() >= 2 ? median_gap(st.major) : 0;
         std::vector<label> labels;
         double factor = 1, offset = 0;
-        if (st.major.size() >= 3 && gap > 4) {
+        if (st.major.size() >= 3 && st.major.size() <= max_ticks && gap > 4) {
             const int z1 = ya.first - 1 - st.out_len - 1;
             const QRect zone(QPoint(std::max(0, int(left - 0.4 * m.w)), std::max(0, int(top - 0.7 * gap))),
                              QPoint(z1, std::min(m.h - 1, int(bottom + 0.7 * gap))));
@@ -902,6 +905,8 @@ axes_result find_axes(const QImage& image) {
         if (res.y.reason.isEmpty()) {
             if (st.major.size() < 3)
                 res.y.reason = QStringLiteral("y axis: fewer than 3 tick marks were found");
+            else if (st.major.size() > max_ticks)
+                res.y.reason = QStringLiteral("y axis: too many tick marks (over %1)").arg(max_ticks);
             else
                 res.y = fit_axis(labels, QStringLiteral("y"), factor, offset);
         }
