@@ -151,8 +151,9 @@ std::vector<tick> ticks_on_side(const view& v, const line_found& axis, int dir, 
         if (L <= max_len && width <= std::max(6, 3 * (axis.last - axis.first + 1))) {
             // Centre from the ink across the tick's middle rows, anti-aliased edges included.
             double sw = 0, sa = 0;
-            const int c0 = edge + dir * std::max(0, L / 4), c1 = edge + dir * std::max(0, (3 * L) / 4);
-            for (int k = std::max(0, a - 2); k <= std::min(v.along_size() - 1, a2 + 2); ++k)
+            // Only the outer part of the mark: a minor tick beside it is shorter.
+            const int c0 = edge + dir * int(0.6 * L), c1 = edge + dir * std::max(0, L - 1);
+            for (int k = std::max(0, a - 1); k <= std::min(v.along_size() - 1, a2 + 1); ++k)
                 for (int c = std::min(c0, c1); c <= std::max(c0, c1); ++c) {
                     if (c < 0 || c >= m) continue;
                     const double w = v.at(k, c);
@@ -718,7 +719,13 @@ axis_scale read_axis_end(const QImage& image, const std::vector<comp>& cs) {
     axis_scale s;
     if (cs.empty()) return s;
     QString text;
-    const auto v = read_label(image, cs, &text);
+    bool short_read = false;
+    const auto v = read_label(image, cs, &text, &short_read);
+    // A lost sign or digit in a multiplier scales the whole axis: better no reading.
+    if (short_read) {
+        s.unreadable = true;
+        return s;
+    }
     QString t = text;
     t.replace(QChar(0x2212), '-').replace(QChar(0x00D7), 'x').remove(' ');
     if (!v && t.startsWith('e')) {
