@@ -700,6 +700,10 @@ side_ticks axis_ticks(const view& v, const line_found& axis, int outward, int lo
 
 // A multiplier or offset printed at an axis end ("1e3", "x10^3", "+1.5e3"); nullopt when
 // nothing is there, an empty pair when something is there that cannot be read.
+bool at_edge(const QRect& r, const ink_map& m) {
+    return r.left() <= 0 || r.top() <= 0 || r.right() >= m.w - 1 || r.bottom() >= m.h - 1;
+}
+
 // Whether a label has a glyph cut off beside it (by the picture's edge or the search area's).
 bool clipped(const std::vector<comp>& g, const std::vector<QRect>& cut) {
     const QRect b = bounds(g);
@@ -835,9 +839,15 @@ axes_result find_axes(const QImage& image) {
                                     QPoint(std::min(m.w - 1, int(right + 0.15 * res.frame.width())),
                                            std::min(m.h - 1, band.bottom() + 2 + 3 * bh)));
                 std::vector<comp> ends;
-                for (const auto& c : components(m, endzone))
+                std::vector<QRect> cut;
+                for (const auto& c : components(m, endzone, &cut))
                     if (c.box.height() <= 2 * bh) ends.push_back(c);
-                if (!ends.empty()) {
+                if (std::any_of(cut.begin(), cut.end(), [&](const QRect& c) {
+                        return at_edge(c, m) && c.right() >= right - 0.05 * res.frame.width();
+                    })) {
+                    res.x.reason = QStringLiteral("x axis: a text at the end of the axis is cut off by the picture's edge");
+                    labels.clear();
+                } else if (!ends.empty()) {
                     // Only the group nearest the right end: a centred axis title is no offset.
                     std::sort(ends.begin(), ends.end(), [](const comp& p, const comp& q) { return p.box.right() > q.box.right(); });
                     std::vector<comp> grp{ends.front()};
@@ -891,9 +901,15 @@ axes_result find_axes(const QImage& image) {
                 const QRect endzone(QPoint(std::max(0, int(left - 0.15 * m.w)), std::max(0, int(top - 3 * label_h))),
                                     QPoint(std::min(m.w - 1, int(left + 0.25 * res.frame.width())), top - 2));
                 std::vector<comp> ends;
-                for (const auto& c : components(m, endzone))
+                std::vector<QRect> cut;
+                for (const auto& c : components(m, endzone, &cut))
                     if (c.box.height() <= 2 * label_h && c.box.bottom() >= top - 2 * label_h) ends.push_back(c);
-                if (!ends.empty()) {
+                if (std::any_of(cut.begin(), cut.end(), [&](const QRect& c) {
+                        return at_edge(c, m) && c.left() <= left + 0.05 * res.frame.width();
+                    })) {
+                    res.y.reason = QStringLiteral("y axis: a text at the end of the axis is cut off by the picture's edge");
+                    labels.clear();
+                } else if (!ends.empty()) {
                     std::sort(ends.begin(), ends.end(), [](const comp& p, const comp& q) { return p.box.left() < q.box.left(); });
                     std::vector<comp> grp{ends.front()};
                     for (size_t i = 1; i < ends.size(); ++i)
