@@ -493,7 +493,8 @@ void repair_points(std::vector<label>& labels) {
     }
 }
 
-axis_fit fit_axis(std::vector<label> labels, const QString& axis, double factor, double offset) {
+axis_fit fit_axis(std::vector<label> labels, const QString& axis, double factor, double offset,
+                  size_t marks) {
     repair_points(labels);
     for (auto& l : labels) l.value = l.value * factor + offset;
     axis_fit f;
@@ -594,6 +595,11 @@ axis_fit fit_axis(std::vector<label> labels, const QString& axis, double factor,
     }
     if (f.inliers < 3) {
         f.reason = axis + QStringLiteral(" axis: fewer than 3 tick labels agree");
+        return f;
+    }
+    // A fit from a few labels at one end misses the far marks by more than it shows.
+    if (size_t(f.inliers) * 2 < marks) {
+        f.reason = axis + QStringLiteral(" axis: only %1 of %2 tick labels could be used").arg(f.inliers).arg(marks);
         return f;
     }
     if (!(f.residual_px <= 0.5)) {
@@ -870,7 +876,7 @@ axes_result find_axes(const QImage& image) {
             else if (st.major.size() > max_ticks)
                 res.x.reason = QStringLiteral("x axis: too many tick marks (over %1)").arg(max_ticks);
             else
-                res.x = fit_axis(labels, QStringLiteral("x"), factor, offset);
+                res.x = fit_axis(labels, QStringLiteral("x"), factor, offset, st.major.size());
         }
     }
     // y axis: ticks left (outside) or right of it, labels left.
@@ -931,7 +937,7 @@ axes_result find_axes(const QImage& image) {
             else if (st.major.size() > max_ticks)
                 res.y.reason = QStringLiteral("y axis: too many tick marks (over %1)").arg(max_ticks);
             else
-                res.y = fit_axis(labels, QStringLiteral("y"), factor, offset);
+                res.y = fit_axis(labels, QStringLiteral("y"), factor, offset, st.major.size());
         }
     }
     return res;
