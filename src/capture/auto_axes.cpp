@@ -549,7 +549,10 @@ axis_fit fit_axis(std::vector<label> labels, const QString& axis, double factor,
     f.residual_px = c.r.worst;
     f.ticks = c.ticks;
     // Every label read must agree, or be a single slip away (a lost minus sign or decimal
-    // point); a label that disagrees otherwise means the reading cannot be trusted.
+    // point). One misread label among at least four that agree is a slip of the engine;
+    // more mean the reading cannot be trusted.
+    const label* odd = nullptr;
+    int n_odd = 0;
     for (const auto& l : labels) {
         const auto on_fit = [&](double v) {
             if (c.log && !(v > 0)) return false;
@@ -567,9 +570,13 @@ axis_fit fit_axis(std::vector<label> labels, const QString& axis, double factor,
                 break;
             }
         if (!mended) {
-            f.reason = axis + QStringLiteral(" axis: the tick label \"%1\" disagrees with the others").arg(l.text);
-            return f;
+            odd = &l;
+            ++n_odd;
         }
+    }
+    if (odd && (n_odd > 1 || f.inliers < 4)) {
+        f.reason = axis + QStringLiteral(" axis: the tick label \"%1\" disagrees with the others").arg(odd->text);
+        return f;
     }
     std::sort(f.ticks.begin(), f.ticks.end());
     // A label read with fewer characters than glyphs may have lost a point or a sign on
