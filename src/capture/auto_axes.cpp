@@ -1,0 +1,953 @@
+#include "capture/auto_axes.h"
+
+#include "capture/ocr.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <optional>
+#include <random>
+
+namespace capture {
+namespace {
+
+constexpr qint64 max_pixels = 25'000'000;
+constexpr int min_side = 40;
+constexpr size_t max_ticks = 40;  // more marks than any labelled axis has: each label costs a reading
+
+// Darkness 0..255 of a pixel: 255 - the brightest channel, so coloured curves stay light and
+// black axes, ticks and text stay dark.
+struct ink_map {
+    int w = 0, h = 0;
+    std::vector<uint8_t> v;
+    int at(int x, int y) const { return v[size_t(y) * w + x]; }
+};
+
+ink_map ink_of(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    ink_map m;
+    m.w = rgb.width();
+    m.h = rgb.height();
+    m.v.resize(size_t(m.w) * m.h);
+    for (int y = 0; y < m.h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < m.w; ++x) {
+            const QRgb p = line[x];
+            m.v[size_t(y) * m.w + x] = uint8_t(255 - std::max({qRed(p), qGreen(p), qBlue(p)}));
+        }
+    }
+    return m;
+}
+
+constexpr int line_ink = 140;  // an axis line pixel (black, anti-aliased or JPEG'd)
+constexpr int tick_ink = 100;
+constexpr int text_ink = 128;  // fainter edges would join a minus bar to its digit
+
+// A view of the ink along an axis: "along" runs with the axis, "across" away from it. The
+// y axis is the transposed picture.
+struct view {
+    const ink_map& m;
+    bool transposed;
+    int along_size() const { return transposed ? m.h : m.w; }
+    int across_size() const { return transposed ? m.w : m.h; }
+    int at(int along, int across) const {
+        return transposed ? m.at(across, along) : m.at(along, across);
+    }
+};
+
+struct line_found {
+    double pos = 0;  // across: centre of the line
+    int first = 0, last = 0;  // across extent of its thickness
+    int start = 0, end = 0;   // along extent
+};
+
+// Long runs of dark pixels parallel to "along" (gaps of one pixel bridged).
+std::vector<line_found> long_lines(const view& v, double min_fraction) {
+    std::vector<line_found> out;
+    const int n = v.along_size(), m = v.across_size();
+    const int min_len = std::max(20, int(min_fraction * n));
+    struct run { int s, e; };
+    std::vector<std::optional<run>> best(m);
+    for (int c = 0; c < m; ++c) {
+        int s = -1, gap = 0, bs = 0, be = -1;
+        for (int a = 0; a <= n; ++a) {
+            const bool dark = a < n && v.at(a, c) >= line_ink;
+            if (dark) {
+                if (s < 0) s = a;
+                gap = 0;
+            } else if (s >= 0) {
+                if (++gap > 1 || a == n) {
+                    const int e = a - gap;
+                    if (e - s > be - bs) bs = s, be = e;
+                    s = -1;
+                    gap = 0;
+                }
+            }
+        }
+        if (be - bs + 1 >= min_len) best[c] = run{bs, be};
+    }
+    for (int c = 0; c < m;) {
+        if (!best[c]) {
+            ++c;
+            continue;
+        }
+        int c2 = c;
+        while (c2 + 1 < m && best[c2 + 1] && std::abs(best[c2 + 1]->s - best[c]->s) < 6 &&
+               std::abs(best[c2 + 1]->e - best[c]->e) < 6)
+            ++c2;
+        if (c2 - c <= 12) {  // a filled area is no line
+            line_found l;
+            l.first = c;
+            l.last = c2;
+            double sw = 0, sc = 0;
+            l.start = best[c]->s;
+            l.end = best[c]->e;
+            for (int k = c; k <= c2; ++k) {
+                const int mid = (best[k]->s + best[k]->e) / 2;
+                double w = 0;
+                for (int a = std::max(0, mid - 20); a < std::min(n, mid + 20); ++a) w += v.at(a, k);
+                sw += w;
+                sc += w * k;
+                l.start = std::min(l.start, best[k]->s);
+                l.end = std::max(l.end, best[k]->e);
+            }
+            l.pos = sw > 0 ? sc / sw : (c + c2) / 2.0;
+            out.push_back(l);
+        }
+        c = c2 + 1;
+    }
+    return out;
+}
+
+struct tick {
+    double pos;  // along, sub-pixel
+    int length;
+};
+
+// Marks perpendicular to an axis line on one side (dir = +1 away from smaller across).
+std::vector<tick> ticks_on_side(const view& v, const line_found& axis, int dir, int lo, int hi,
+                                int max_len) {
+    const int m = v.across_size();
+    const int edge = dir > 0 ? axis.last + 1 : axis.first - 1;
+    std::vector<int> len(size_t(std::max(0, hi - lo + 1)), 0);
+    for (int a = lo; a <= hi; ++a) {
+        int l = 0;
+        for (int c = edge; c >= 0 && c < m && l <= max_len && v.at(a, c) >= tick_ink; c += dir) ++l;
+        len[size_t(a - lo)] = l;
+    }
+    std::vector<tick> out;
+    for (int a = lo; a <= hi;) {
+        if (len[size_t(a - lo)] < 2) {
+            ++a;
+            continue;
+        }
+        int a2 = a, L = 0;
+        while (a2 + 1 <= hi && len[size_t(a2 + 1 - lo)] >= 2) ++a2;
+        for (int k = a; k <= a2; ++k) L = std::max(L, len[size_t(k - lo)]);
+        const int width = a2 - a + 1;
+        if (L <= max_len && width <= std::max(6, 3 * (axis.last - axis.first + 1))) {
+            // Centre from the ink across the tick's middle rows, anti-aliased edges included.
+            double sw = 0, sa = 0;
+            // Only the outer part of the mark: a minor tick beside it is shorter.
+            const int c0 = edge + dir * int(0.6 * L), c1 = edge + dir * std::max(0, L - 1);
+            for (int k = std::max(0, a - 1); k <= std::min(v.along_size() - 1, a2 + 1); ++k)
+                for (int c = std::min(c0, c1); c <= std::max(c0, c1); ++c) {
+                    if (c < 0 || c >= m) continue;
+                    const double w = v.at(k, c);
+                    sw += w;
+                    sa += w * k;
+                }
+            out.push_back({sw > 0 ? sa / sw : (a + a2) / 2.0, L});
+        }
+        a = a2 + 1;
+    }
+    return out;
+}
+
+// The major ticks: the longest length class that occurs at least twice.
+std::vector<tick> major_ticks(std::vector<tick> t) {
+    if (t.size() < 2) return {};
+    std::vector<int> lens;
+    for (const auto& k : t) lens.push_back(k.length);
+    std::sort(lens.begin(), lens.end(), std::greater<>());
+    int big = 0;
+    for (size_t i = 0; i + 1 < lens.size(); ++i)
+        if (lens[i] - lens[i + 1] <= 1) {
+            big = lens[i + 1];
+            break;
+        }
+    if (big < 2) return {};
+    std::vector<tick> out;
+    for (const auto& k : t)
+        if (k.length >= 0.8 * big && k.length <= big + 2) out.push_back(k);
+    return out;
+}
+
+// Connected components of text ink inside a rectangle (8-connected).
+struct comp {
+    QRect box;
+    int area = 0;
+};
+
+std::vector<comp> components(const ink_map& m, QRect r, std::vector<QRect>* cut = nullptr) {
+    r = r.intersected(QRect(0, 0, m.w, m.h));
+    std::vector<comp> out;
+    if (r.isEmpty()) return out;
+    const int W = r.width(), H = r.height();
+    std::vector<uint8_t> seen(size_t(W) * H, 0);
+    std::vector<QPoint> stack;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            if (seen[size_t(y) * W + x] || m.at(r.left() + x, r.top() + y) < text_ink) continue;
+            comp c;
+            int x0 = x, x1 = x, y0 = y, y1 = y;
+            stack.push_back({x, y});
+            seen[size_t(y) * W + x] = 1;
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                ++c.area;
+                x0 = std::min(x0, p.x()), x1 = std::max(x1, p.x());
+                y0 = std::min(y0, p.y()), y1 = std::max(y1, p.y());
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = p.x() + dx, ny = p.y() + dy;
+                        if (nx < 0 || ny < 0 || nx >= W || ny >= H) continue;
+                        if (seen[size_t(ny) * W + nx]) continue;
+                        if (m.at(r.left() + nx, r.top() + ny) < text_ink) continue;
+                        seen[size_t(ny) * W + nx] = 1;
+                        stack.push_back({nx, ny});
+                    }
+            }
+            // Components touching the border of the search area belong to something else.
+            if (x0 == 0 || y0 == 0 || x1 == W - 1 || y1 == H - 1) {
+                if (cut) cut->push_back(QRect(r.left() + x0, r.top() + y0, x1 - x0 + 1, y1 - y0 + 1));
+                continue;
+            }
+            c.box = QRect(r.left() + x0, r.top() + y0, x1 - x0 + 1, y1 - y0 + 1);
+            if (c.area >= 2) out.push_back(c);
+        }
+    return out;
+}
+
+QRect bounds(const std::vector<comp>& cs) {
+    QRect b;
+    for (const auto& c : cs) b = b.united(c.box);
+    return b;
+}
+
+// A label value from its text; nullopt when it is no number.
+std::optional<double> parse_number(QString s) {
+    s.replace(QChar(0x2212), '-').replace(QChar(0x2013), '-').replace(QChar(0x00D7), 'x');
+    s.remove(' ');
+    if (s.isEmpty()) return std::nullopt;
+    static const QRegularExpression plain(R"(^[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?$)");
+    if (!plain.match(s).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const double v = s.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+struct label {
+    double pos;  // the tick's position
+    double value;
+    bool repaired = false;
+    QString text;
+    bool short_read = false;  // fewer characters read than glyphs drawn
+};
+
+// The glyphs of a label: minus bars and decimal points are told by their shape, since the
+// engine drops them often at small sizes; the rest is read as a line.
+struct glyphs {
+    std::vector<comp> marks;  // all, left to right
+    std::vector<char> kind;   // '-' bar, '.' dot, 'g' glyph for the engine
+};
+
+glyphs classify(std::vector<comp> cs, int main_h, int baseline) {
+    std::sort(cs.begin(), cs.end(), [](const comp& p, const comp& q) { return p.box.left() < q.box.left(); });
+    glyphs g;
+    for (const auto& c : cs) {
+        const int w = c.box.width(), h = c.box.height();
+        char k = 'g';
+        const bool low = c.box.bottom() >= baseline - std::max(1.0, 0.2 * main_h);
+        if (low && w <= std::max(3.0, 0.35 * main_h) && h <= std::max(3.0, 0.35 * main_h))
+            k = '.';
+        else if (!low && w >= std::max(3.0, 2.0 * h) && h <= std::max(2.0, 0.3 * main_h) &&
+                 w <= 1.2 * main_h)
+            k = '-';
+        g.marks.push_back(c);
+        g.kind.push_back(k);
+    }
+    return g;
+}
+
+// One part of a label (the base or the raised exponent) as text.
+QString read_part(const QImage& image, const std::vector<comp>& cs, const QString& whitelist,
+                  bool* short_read = nullptr) {
+    if (cs.empty()) return {};
+    int main_h = 0;
+    for (const auto& c : cs) main_h = std::max(main_h, c.box.height());
+    const QRect all = bounds(cs);
+    const glyphs g = classify(cs, main_h, all.bottom());
+    // The crop holds only the glyphs for the engine, on white.
+    QRect gb;
+    for (size_t i = 0; i < g.marks.size(); ++i)
+        if (g.kind[i] == 'g') gb = gb.united(g.marks[i].box);
+    QString t;
+    if (!gb.isEmpty()) {
+        const QRect rr = gb.adjusted(-2, -2, 2, 2).intersected(image.rect());
+        QImage crop(rr.size(), QImage::Format_Grayscale8);
+        crop.fill(255);
+        const QImage grey = image.copy(rr).convertToFormat(QImage::Format_Grayscale8);
+        for (size_t i = 0; i < g.marks.size(); ++i) {
+            if (g.kind[i] != 'g') continue;
+            const QRect b = g.marks[i].box.adjusted(-1, -1, 1, 1).intersected(rr).translated(-rr.topLeft());
+            for (int y = b.top(); y <= b.bottom(); ++y)
+                std::copy_n(grey.constScanLine(y) + b.left(), b.width(), crop.scanLine(y) + b.left());
+        }
+        const double scale = std::clamp(36.0 / std::max(1, main_h), 1.0, 8.0);
+        t = ocr::read_line(crop, whitelist, scale);
+    }
+    t.remove(' ');
+    QString bare = t;
+    bare.remove('-').remove('.').remove(QChar(0x2212)).remove(QChar(0x2014));
+    const auto n_glyphs = std::count(g.kind.begin(), g.kind.end(), 'g');
+    if (bare.size() + 1 == n_glyphs) {
+        // The engine drops a thin "1" now and then: when exactly one glyph is a narrow
+        // upright stroke and no "1" was read, that glyph is the lost one.
+        int narrow = -1, count = 0;
+        for (size_t i = 0; i < g.marks.size(); ++i) {
+            const QRect& b = g.marks[i].box;
+            if (g.kind[i] == 'g' && b.width() <= 0.45 * b.height() && b.height() >= 0.7 * main_h) {
+                narrow = int(i);
+                ++count;
+            }
+        }
+        if (count == 1 && !bare.contains('1')) {
+            int k = 0;
+            for (int i = 0; i < narrow; ++i) k += g.kind[size_t(i)] == 'g';
+            bare.insert(k, '1');
+        }
+    }
+    if (bare.size() == n_glyphs) {
+        // One character per glyph: put the bars and dots back where they are drawn.
+        QString out;
+        int k = 0;
+        for (size_t i = 0; i < g.kind.size(); ++i)
+            out += g.kind[i] == 'g' ? bare[k++] : QChar(g.kind[i]);
+        return out;
+    }
+    if (!g.kind.empty() && g.kind.front() == '-' && !t.startsWith('-')) t.prepend('-');
+    // Fewer characters than glyphs: one was lost (a sign or a point perhaps).
+    if (short_read && t.size() < qsizetype(g.kind.size())) *short_read = true;
+    return t;
+}
+
+// Reads one label: plain numbers, 1e3, and 10 or m×10 with a raised exponent.
+std::optional<double> read_label(const QImage& image, const std::vector<comp>& cs, QString* text,
+                                 bool* short_read = nullptr) {
+    if (cs.empty()) return std::nullopt;
+    const QRect all = bounds(cs);
+    // The main glyphs stand on the baseline; raised ones end above their middle.
+    const int baseline = all.bottom();
+    int main_h = 0, main_top = baseline;
+    for (const auto& c : cs)
+        if (c.box.bottom() >= baseline - std::max(1.0, 0.15 * all.height())) {
+            main_h = std::max(main_h, c.box.height());
+            main_top = std::min(main_top, c.box.top());
+        }
+    std::vector<comp> base, raised;
+    for (const auto& c : cs) {
+        const double centre = c.box.top() + c.box.height() / 2.0;
+        if (centre < main_top + 0.3 * main_h && c.box.bottom() < main_top + 0.65 * main_h)
+            raised.push_back(c);
+        else
+            base.push_back(c);
+    }
+    const QString digits = QStringLiteral("0123456789.-+e");
+    if (!raised.empty() && !base.empty()) {
+        const QRect rb = bounds(raised), bb = bounds(base);
+        if (rb.left() >= bb.center().x()) {
+            QString bt = read_part(image, base, digits + QStringLiteral("x"));
+            // Two glyphs under an exponent are "10" (the engine often misreads them when small).
+            if (base.size() == 2 && bt.size() == 2 && !bt.contains('-') && !bt.contains('.'))
+                bt = QStringLiteral("10");
+            const QString et = read_part(image, raised, digits);
+            if (text) *text = bt + "^" + et;
+            const auto e = parse_number(et);
+            if (!e || std::abs(*e) > 300 || *e != std::round(*e)) return std::nullopt;
+            if (!bt.endsWith("10")) return std::nullopt;
+            QString m = bt.left(bt.size() - 2);
+            double mant = 1;
+            if (m == "-")
+                mant = -1;
+            else if (m.endsWith('x')) {
+                m.chop(1);
+                if (!m.isEmpty()) {
+                    const auto mv = parse_number(m);
+                    if (!mv) return std::nullopt;
+                    mant = *mv;
+                }
+            } else if (!m.isEmpty())
+                return std::nullopt;
+            return mant * std::pow(10.0, *e);
+        }
+    }
+    const QString t = read_part(image, cs, digits, short_read);
+    if (text) *text = t;
+    return parse_number(t);
+}
+
+// Fits t = a + b * px to the labels; log10 values when log. RANSAC over pairs.
+struct fit_result {
+    double a = 0, b = 0;
+    std::vector<int> inliers;
+    double worst = 1e9;  // RMS miss of the inliers, px
+};
+
+fit_result ransac(const std::vector<double>& px, const std::vector<double>& t) {
+    fit_result best;
+    const int n = int(px.size());
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) {
+            if (std::abs(px[i] - px[j]) < 2 || t[i] == t[j]) continue;
+            const double b = (t[j] - t[i]) / (px[j] - px[i]);
+            const double a = t[i] - b * px[i];
+            std::vector<int> in;
+            for (int k = 0; k < n; ++k)
+                if (std::abs((t[k] - a) / b - px[k]) <= 1.0) in.push_back(k);
+            if (in.size() < best.inliers.size()) continue;
+            // Least squares of px on t over the inliers (the pixels carry the error).
+            double st = 0, sp = 0, stt = 0, stp = 0;
+            for (int k : in) st += t[k], sp += px[k], stt += t[k] * t[k], stp += t[k] * px[k];
+            const double m = double(in.size());
+            const double den = m * stt - st * st;
+            if (den == 0) continue;
+            const double q = (m * stp - st * sp) / den;  // px = p + q t
+            const double p = (sp - q * st) / m;
+            if (q == 0) continue;
+            // RMS of the misses: marks drawn at whole pixels miss any line by up to half a
+            // pixel each, so the largest miss says less than the mean.
+            double ss = 0;
+            for (int k : in) ss += std::pow(p + q * t[k] - px[k], 2);
+            const double worst = std::sqrt(ss / m);
+            if (in.size() > best.inliers.size() || worst < best.worst) {
+                best.inliers = in;
+                best.b = 1 / q;
+                best.a = -p / q;
+                best.worst = worst;
+            }
+        }
+    return best;
+}
+
+// Whether sorted values step by 1, 2, 2.5 or 5 x 10^k (whole decades on a log axis).
+bool nice_steps(std::vector<double> t, bool log) {
+    std::sort(t.begin(), t.end());
+    for (size_t i = 1; i < t.size(); ++i) {
+        const double d = t[i] - t[i - 1];
+        if (d <= 0) return false;
+        if (log) {
+            if (std::abs(d - std::round(d)) > 1e-6) return false;
+            continue;
+        }
+        const double e = std::pow(10.0, std::floor(std::log10(d)));
+        const double m = d / e;
+        bool ok = false;
+        for (double s : {1.0, 2.0, 2.5, 5.0, 10.0})
+            if (std::abs(m - s) < 1e-6 * s) ok = true;
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// Lost decimal points: a leading "05" is "0.5"; and the labels of one axis share their number
+// of decimals, so when some show a point, the others get theirs back.
+void repair_points(std::vector<label>& labels) {
+    static const QRegularExpression lead0(R"(^(-?)0(\d))");
+    static const QRegularExpression plain(R"(^-?\d+(\.\d+)?$)");
+    int decimals = 0;
+    for (auto& l : labels) {
+        if (!plain.match(l.text).hasMatch()) continue;
+        if (!l.text.contains('.') && lead0.match(l.text).hasMatch()) {
+            l.text.insert(l.text.indexOf('0') + 1, '.');
+            l.repaired = true;
+        }
+        const int dot = int(l.text.indexOf('.'));
+        if (dot >= 0) decimals = std::max(decimals, int(l.text.size()) - dot - 1);
+    }
+    for (auto& l : labels) {
+        if (!plain.match(l.text).hasMatch()) continue;
+        if (decimals > 0 && !l.text.contains('.')) {
+            const int digits = int(l.text.size()) - (l.text.startsWith('-') ? 1 : 0);
+            if (digits > decimals) {
+                l.text.insert(l.text.size() - decimals, '.');
+                l.repaired = true;
+            }
+        }
+        if (l.repaired) l.value = l.text.toDouble();
+    }
+}
+
+axis_fit fit_axis(std::vector<label> labels, const QString& axis, double factor, double offset,
+                  size_t marks) {
+    repair_points(labels);
+    for (auto& l : labels) l.value = l.value * factor + offset;
+    axis_fit f;
+    if (labels.size() < 3) {
+        f.reason = axis + QStringLiteral(" axis: fewer than 3 tick labels could be read");
+        return f;
+    }
+    struct cand {
+        bool log = false;
+        fit_result r;
+        bool nice = false;
+        std::vector<std::pair<double, double>> ticks;
+    };
+    std::vector<cand> cands;
+    std::vector<const label*> used[2];
+    for (bool log : {false, true}) {
+        std::vector<double> px, t;
+        for (const auto& l : labels) {
+            if (log && !(l.value > 0)) continue;
+            used[size_t(log)].push_back(&l);
+            px.push_back(l.pos);
+            t.push_back(log ? std::log10(l.value) : l.value);
+        }
+        if (px.size() < 3) continue;
+        cand c;
+        c.log = log;
+        c.r = ransac(px, t);
+        if (c.r.inliers.size() < 3) continue;
+        std::vector<double> ti;
+        for (int k : c.r.inliers) {
+            ti.push_back(t[size_t(k)]);
+            c.ticks.emplace_back(px[size_t(k)], log ? std::pow(10.0, t[size_t(k)]) : t[size_t(k)]);
+        }
+        c.nice = nice_steps(ti, log);
+        cands.push_back(std::move(c));
+    }
+    if (cands.empty()) {
+        f.reason = axis + QStringLiteral(" axis: the tick labels fit no linear or logarithmic scale");
+        return f;
+    }
+    // More inliers first, then a nice progression, then the smaller residual.
+    std::sort(cands.begin(), cands.end(), [](const cand& p, const cand& q) {
+        if (p.r.inliers.size() != q.r.inliers.size()) return p.r.inliers.size() > q.r.inliers.size();
+        if (p.nice != q.nice) return p.nice;
+        return p.r.worst < q.r.worst;
+    });
+    const cand& c = cands.front();
+    f.log = c.log;
+    f.a = c.r.a;
+    f.b = c.r.b;
+    f.inliers = int(c.r.inliers.size());
+    f.residual_px = c.r.worst;
+    f.ticks = c.ticks;
+    // Every label read must agree, or be a single slip away (a lost minus sign or decimal
+    // point). One misread label among at least four that agree is a slip of the engine;
+    // more mean the reading cannot be trusted.
+    const label* odd = nullptr;
+    int n_odd = 0;
+    for (const auto& l : labels) {
+        const auto on_fit = [&](double v) {
+            if (c.log && !(v > 0)) return false;
+            const double t = c.log ? std::log10(v) : v;
+            return std::abs((t - c.r.a) / c.r.b - l.pos) <= 1.5;
+        };
+        if (on_fit(l.value)) continue;
+        bool mended = false;
+        if (l.short_read)
+        for (double v : {-l.value, l.value / 10, l.value / 100, l.value / 1000, -l.value / 10,
+                         -l.value / 100, -l.value / 1000})
+            if (on_fit(v)) {
+                mended = true;
+                f.ticks.emplace_back(l.pos, v);
+                break;
+            }
+        if (!mended) {
+            odd = &l;
+            ++n_odd;
+        }
+    }
+    if (odd && (n_odd > 1 || f.inliers < 4)) {
+        f.reason = axis + QStringLiteral(" axis: the tick label \"%1\" disagrees with the others").arg(odd->text);
+        return f;
+    }
+    std::sort(f.ticks.begin(), f.ticks.end());
+    // A label read with fewer characters than glyphs may have lost a point or a sign on
+    // every label alike, which no fit would notice.
+    for (int k : c.r.inliers)
+        if (used[size_t(c.log)][size_t(k)]->short_read && !used[size_t(c.log)][size_t(k)]->repaired) {
+            f.reason = axis + QStringLiteral(" axis: the tick label \"%1\" was read incompletely")
+                                  .arg(used[size_t(c.log)][size_t(k)]->text);
+            return f;
+        }
+    // Values that fall to the right (or up) on an axis that ends at zero are rather minus
+    // signs lost than a reversed axis.
+    const bool reversed = axis == QLatin1String("x") ? f.b < 0 : f.b > 0;
+    if (reversed && !c.log &&
+        std::any_of(f.ticks.begin(), f.ticks.end(), [](const auto& t) { return t.second == 0; })) {
+        f.reason = axis + QStringLiteral(" axis: the values run backwards from zero (minus signs lost?)");
+        return f;
+    }
+    if (cands.size() > 1 && cands[1].r.inliers.size() == c.r.inliers.size() &&
+        cands[1].nice == c.nice && cands[1].r.worst <= 0.5) {
+        f.reason = axis + QStringLiteral(" axis: the labels fit a linear and a logarithmic scale alike");
+        return f;
+    }
+    if (f.inliers < 3) {
+        f.reason = axis + QStringLiteral(" axis: fewer than 3 tick labels agree");
+        return f;
+    }
+    // A fit from a few labels at one end misses the far marks by more than it shows.
+    if (size_t(f.inliers) * 2 < marks) {
+        f.reason = axis + QStringLiteral(" axis: only %1 of %2 tick labels could be used").arg(f.inliers).arg(marks);
+        return f;
+    }
+    if (!(f.residual_px <= 0.5)) {
+        f.reason = axis + QStringLiteral(" axis: the tick labels are off their ticks by %1 px")
+                              .arg(f.residual_px, 0, 'f', 2);
+        return f;
+    }
+    if (!c.nice) {
+        f.reason = axis + QStringLiteral(" axis: the tick labels do not step evenly");
+        return f;
+    }
+    f.ok = true;
+    return f;
+}
+
+// Components of a label beside a y tick at row r: the chain nearest the axis.
+std::vector<comp> y_label_at(const std::vector<comp>& all, double r) {
+    std::vector<comp> row;
+    for (const auto& c : all)
+        if (c.box.top() <= r + 2 && c.box.bottom() >= r - 2) row.push_back(c);
+    if (row.empty()) return {};
+    int h = 0;
+    for (const auto& c : row) h = std::max(h, c.box.height());
+    // Minus signs and raised exponents stand beside the glyphs that cross the tick's row.
+    for (const auto& c : all)
+        if (c.box.top() >= r - 1.2 * h && c.box.bottom() <= r + 1.2 * h &&
+            std::none_of(row.begin(), row.end(), [&](const comp& k) { return k.box == c.box; }))
+            row.push_back(c);
+    std::sort(row.begin(), row.end(), [](const comp& p, const comp& q) {
+        return p.box.right() > q.box.right();
+    });
+    // The chain nearest the axis; an axis title further left is no part of it.
+    std::vector<comp> chain{row.front()};
+    int left = row.front().box.left();
+    for (size_t i = 1; i < row.size(); ++i) {
+        if (left - row[i].box.right() > std::max(6, int(0.9 * h))) break;
+        chain.push_back(row[i]);
+        left = std::min(left, row[i].box.left());
+    }
+    return chain;
+}
+
+// The first row of components below the x axis, split into labels at wide gaps.
+std::vector<std::vector<comp>> x_label_groups(std::vector<comp> all, QRect* band_out) {
+    std::vector<std::vector<comp>> out;
+    if (all.empty()) return out;
+    std::sort(all.begin(), all.end(), [](const comp& p, const comp& q) {
+        return p.box.top() < q.box.top();
+    });
+    int top = all.front().box.top(), bottom = all.front().box.bottom();
+    std::vector<comp> band;
+    for (const auto& c : all)
+        if (c.box.top() <= bottom + 1) {
+            band.push_back(c);
+            bottom = std::max(bottom, c.box.bottom());
+        }
+    if (band_out) *band_out = QRect(0, top, 1, bottom - top + 1);
+    std::sort(band.begin(), band.end(), [](const comp& p, const comp& q) {
+        return p.box.left() < q.box.left();
+    });
+    const int h = bottom - top + 1;
+    std::vector<comp> cur;
+    int right = -1000000;
+    for (const auto& c : band) {
+        if (!cur.empty() && c.box.left() - right > std::max(4, int(0.45 * h))) {
+            out.push_back(cur);
+            cur.clear();
+        }
+        cur.push_back(c);
+        right = cur.size() == 1 ? c.box.right() : std::max(right, c.box.right());
+    }
+    if (!cur.empty()) out.push_back(cur);
+    return out;
+}
+
+double median_gap(std::vector<tick> t) {
+    if (t.size() < 2) return 0;
+    std::sort(t.begin(), t.end(), [](const tick& p, const tick& q) { return p.pos < q.pos; });
+    std::vector<double> g;
+    for (size_t i = 1; i < t.size(); ++i) g.push_back(t[i].pos - t[i - 1].pos);
+    std::nth_element(g.begin(), g.begin() + g.size() / 2, g.end());
+    return g[g.size() / 2];
+}
+
+struct side_ticks {
+    std::vector<tick> major;
+    int out_len = 0;  // length of the ticks outside the frame (0 for inside ticks)
+};
+
+side_ticks axis_ticks(const view& v, const line_found& axis, int outward, int lo, int hi,
+                      int frame_size) {
+    const int max_len = std::clamp(int(0.08 * frame_size), 4, 60);
+    auto out = major_ticks(ticks_on_side(v, axis, outward, lo, hi, max_len));
+    auto in = major_ticks(ticks_on_side(v, axis, -outward, lo, hi, max_len));
+    side_ticks s;
+    if (out.size() >= in.size()) {
+        s.major = out;
+        for (const auto& t : out) s.out_len = std::max(s.out_len, t.length);
+    } else {
+        s.major = in;
+    }
+    return s;
+}
+
+// A multiplier or offset printed at an axis end ("1e3", "x10^3", "+1.5e3"); nullopt when
+// nothing is there, an empty pair when something is there that cannot be read.
+bool at_edge(const QRect& r, const ink_map& m) {
+    return r.left() <= 0 || r.top() <= 0 || r.right() >= m.w - 1 || r.bottom() >= m.h - 1;
+}
+
+// Whether a label has a glyph cut off beside it (by the picture's edge or the search area's).
+bool clipped(const std::vector<comp>& g, const std::vector<QRect>& cut) {
+    const QRect b = bounds(g);
+    const int h = b.height();
+    const QRect near = b.adjusted(-h, -1, h, 1);
+    return std::any_of(cut.begin(), cut.end(), [&](const QRect& c) {
+        return near.intersects(c) && c.height() <= 2 * h;
+    });
+}
+
+struct axis_scale {
+    double factor = 1, offset = 0;
+    bool unreadable = false;
+};
+
+axis_scale read_axis_end(const QImage& image, const std::vector<comp>& cs) {
+    axis_scale s;
+    if (cs.empty()) return s;
+    QString text;
+    bool short_read = false;
+    const auto v = read_label(image, cs, &text, &short_read);
+    // A lost sign or digit in a multiplier scales the whole axis: better no reading.
+    if (short_read) {
+        s.unreadable = true;
+        return s;
+    }
+    QString t = text;
+    t.replace(QChar(0x2212), '-').replace(QChar(0x00D7), 'x').remove(' ');
+    if (!v && t.startsWith('e')) {
+        // "1e3" whose thin leading one was lost.
+        t.prepend('1');
+        if (const auto w = parse_number(t)) {
+            s.factor = *w;
+            return s;
+        }
+    }
+    if (!v) {
+        s.unreadable = true;
+        return s;
+    }
+    if (t.startsWith('+') || (t.startsWith('-') && !t.startsWith("-1e") && !t.contains('^')))
+        s.offset = *v;
+    else
+        s.factor = *v;
+    return s;
+}
+
+}  // namespace
+
+axes_result find_axes(const QImage& image) {
+    axes_result res;
+    auto abstain = [&](const QString& why) {
+        res.x.reason = QStringLiteral("x axis: ") + why;
+        res.y.reason = QStringLiteral("y axis: ") + why;
+        return res;
+    };
+    if (image.isNull()) return abstain(QStringLiteral("the picture is empty"));
+    if (image.width() < min_side || image.height() < min_side)
+        return abstain(QStringLiteral("the picture is too small for a plot"));
+    if (qint64(image.width()) * image.height() > max_pixels)
+        return abstain(QStringLiteral("the picture is too large (over 25 million pixels)"));
+    if (!ocr::available())
+        return abstain(QStringLiteral("the text recognition (Tesseract, English) is not available"));
+    const ink_map m = ink_of(image);
+    const view hv{m, false}, vv{m, true};
+    const auto hlines = long_lines(hv, 0.3);
+    const auto vlines = long_lines(vv, 0.3);
+    // The axes: the lowest horizontal and leftmost vertical line that meet in a corner.
+    const line_found* best_h = nullptr;
+    const line_found* best_v = nullptr;
+    double best_area = 0;
+    for (const auto& h : hlines)
+        for (const auto& v : vlines) {
+            // Tick marks at the corner may lengthen either line a little beyond it.
+            const double tol = 4 + (h.last - h.first) + (v.last - v.first);
+            const double hl = h.end - h.start, vl = v.end - v.start;
+            if (v.pos < h.start - tol || v.pos > h.start + tol + 0.1 * hl) continue;
+            if (h.pos > v.end + tol || h.pos < v.end - tol - 0.1 * vl) continue;
+            const double area = double(h.end - h.start) * (v.end - v.start);
+            if (area > best_area) best_area = area, best_h = &h, best_v = &v;
+        }
+    if (!best_h) return abstain(QStringLiteral("no plot frame (axis lines meeting in a corner) was found"));
+    const line_found& xa = *best_h;
+    const line_found& ya = *best_v;
+    const int left = int(std::lround(ya.pos)), bottom = int(std::lround(xa.pos));
+    // The far ends: a frame line there, else where the axis line ends.
+    int right = xa.end, top = ya.start;
+    for (const auto& v : vlines)
+        if (v.pos > left + 0.5 * (right - left) && std::abs(v.pos - xa.end) <= 12 &&
+            std::abs(v.end - ya.end) <= 12)
+            right = int(std::lround(v.pos));
+    for (const auto& h : hlines)
+        if (h.pos < bottom - 0.5 * (bottom - top) && std::abs(h.pos - ya.start) <= 12 &&
+            std::abs(h.start - xa.start) <= 12)
+            top = int(std::lround(h.pos));
+    res.frame = QRect(QPoint(left, top), QPoint(right, bottom));
+    if (res.frame.width() < 20 || res.frame.height() < 20)
+        return abstain(QStringLiteral("the plot frame is too small"));
+    res.words = {};
+    for (auto& w : ocr::find_words(image)) res.words.push_back({w.box, w.text});
+
+    // x axis: ticks below (outside) or above it, labels below.
+    {
+        const auto st = axis_ticks(hv, xa, +1, left - 3, right + 3, res.frame.height());
+        const double gap = st.major.size() >= 2 ? median_gap(st.major) : 0;
+        std::vector<label> labels;
+        double factor = 1, offset = 0;
+        QRect band;
+        if (st.major.size() >= 3 && st.major.size() <= max_ticks && gap > 4) {
+            const int z0 = xa.last + 1 + st.out_len + 1;
+            const QRect zone(QPoint(int(left - 0.7 * gap), z0),
+                             QPoint(int(right + 0.7 * gap), std::min(m.h - 1, z0 + int(0.3 * m.h))));
+            std::vector<QRect> cut;
+            const auto cs = components(m, zone, &cut);
+            for (const auto& g : x_label_groups(cs, &band)) {
+                if (clipped(g, cut)) continue;
+                const double c = bounds(g).center().x() + 0.5;
+                const tick* near = nullptr;
+                for (const auto& t : st.major)
+                    if (std::abs(t.pos - c) < 0.3 * gap && (!near || std::abs(t.pos - c) < std::abs(near->pos - c)))
+                        near = &t;
+                if (!near) continue;
+                label l{near->pos, 0, false, {}};
+                const auto v = read_label(image, g, &l.text, &l.short_read);
+                if (!v) continue;
+                l.value = *v;
+                labels.push_back(l);
+            }
+            // Multiplier or offset at the right end below the labels.
+            if (band.height() > 0) {
+                const int bh = band.height();
+                const QRect endzone(QPoint(int(right - 0.25 * res.frame.width()), band.bottom() + 2),
+                                    QPoint(std::min(m.w - 1, int(right + 0.15 * res.frame.width())),
+                                           std::min(m.h - 1, band.bottom() + 2 + 3 * bh)));
+                std::vector<comp> ends;
+                std::vector<QRect> cut;
+                for (const auto& c : components(m, endzone, &cut))
+                    if (c.box.height() <= 2 * bh) ends.push_back(c);
+                if (std::any_of(cut.begin(), cut.end(), [&](const QRect& c) {
+                        return at_edge(c, m) && c.right() >= right - 0.05 * res.frame.width();
+                    })) {
+                    res.x.reason = QStringLiteral("x axis: a text at the end of the axis is cut off by the picture's edge");
+                    labels.clear();
+                } else if (!ends.empty()) {
+                    // Only the group nearest the right end: a centred axis title is no offset.
+                    std::sort(ends.begin(), ends.end(), [](const comp& p, const comp& q) { return p.box.right() > q.box.right(); });
+                    std::vector<comp> grp{ends.front()};
+                    for (size_t i = 1; i < ends.size(); ++i)
+                        if (bounds(grp).left() - ends[i].box.right() <= std::max(4, int(0.45 * bh))) grp.push_back(ends[i]);
+                    if (bounds(grp).right() >= right - 0.05 * res.frame.width()) {
+                        const auto sc = read_axis_end(image, grp);
+                        if (sc.unreadable) {
+                            res.x.reason = QStringLiteral("x axis: a text at the end of the axis (multiplier or offset?) could not be read");
+                            labels.clear();
+                        } else
+                            factor = sc.factor, offset = sc.offset;
+                    }
+                }
+            }
+        }
+        if (res.x.reason.isEmpty()) {
+            if (st.major.size() < 3)
+                res.x.reason = QStringLiteral("x axis: fewer than 3 tick marks were found");
+            else if (st.major.size() > max_ticks)
+                res.x.reason = QStringLiteral("x axis: too many tick marks (over %1)").arg(max_ticks);
+            else
+                res.x = fit_axis(labels, QStringLiteral("x"), factor, offset, st.major.size());
+        }
+    }
+    // y axis: ticks left (outside) or right of it, labels left.
+    {
+        const auto st = axis_ticks(vv, ya, -1, top - 3, bottom + 3, res.frame.width());
+        const double gap = st.major.size() >= 2 ? median_gap(st.major) : 0;
+        std::vector<label> labels;
+        double factor = 1, offset = 0;
+        if (st.major.size() >= 3 && st.major.size() <= max_ticks && gap > 4) {
+            const int z1 = ya.first - 1 - st.out_len - 1;
+            const QRect zone(QPoint(std::max(0, int(left - 0.4 * m.w)), std::max(0, int(top - 0.7 * gap))),
+                             QPoint(z1, std::min(m.h - 1, int(bottom + 0.7 * gap))));
+            std::vector<QRect> cut;
+            const auto cs = components(m, zone, &cut);
+            int label_h = 0;
+            for (const auto& t : st.major) {
+                const auto g = y_label_at(cs, t.pos);
+                if (g.empty() || clipped(g, cut)) continue;
+                label l{t.pos, 0, false, {}};
+                label_h = std::max(label_h, bounds(g).height());
+                const auto v = read_label(image, g, &l.text, &l.short_read);
+                if (!v) continue;
+                l.value = *v;
+                labels.push_back(l);
+            }
+            // Multiplier or offset above the top left corner.
+            if (label_h > 0) {
+                const QRect endzone(QPoint(std::max(0, int(left - 0.15 * m.w)), std::max(0, int(top - 3 * label_h))),
+                                    QPoint(std::min(m.w - 1, int(left + 0.25 * res.frame.width())), top - 2));
+                std::vector<comp> ends;
+                std::vector<QRect> cut;
+                for (const auto& c : components(m, endzone, &cut))
+                    if (c.box.height() <= 2 * label_h && c.box.bottom() >= top - 2 * label_h) ends.push_back(c);
+                if (std::any_of(cut.begin(), cut.end(), [&](const QRect& c) {
+                        return at_edge(c, m) && c.left() <= left + 0.05 * res.frame.width();
+                    })) {
+                    res.y.reason = QStringLiteral("y axis: a text at the end of the axis is cut off by the picture's edge");
+                    labels.clear();
+                } else if (!ends.empty()) {
+                    std::sort(ends.begin(), ends.end(), [](const comp& p, const comp& q) { return p.box.left() < q.box.left(); });
+                    std::vector<comp> grp{ends.front()};
+                    for (size_t i = 1; i < ends.size(); ++i)
+                        if (ends[i].box.left() - bounds(grp).right() <= std::max(4, int(0.45 * label_h))) grp.push_back(ends[i]);
+                    if (bounds(grp).left() <= left + 0.05 * res.frame.width()) {
+                        const auto sc = read_axis_end(image, grp);
+                        if (sc.unreadable) {
+                            res.y.reason = QStringLiteral("y axis: a text at the end of the axis (multiplier or offset?) could not be read");
+                            labels.clear();
+                        } else
+                            factor = sc.factor, offset = sc.offset;
+                    }
+                }
+            }
+        }
+        if (res.y.reason.isEmpty()) {
+            if (st.major.size() < 3)
+                res.y.reason = QStringLiteral("y axis: fewer than 3 tick marks were found");
+            else if (st.major.size() > max_ticks)
+                res.y.reason = QStringLiteral("y axis: too many tick marks (over %1)").arg(max_ticks);
+            else
+                res.y = fit_axis(labels, QStringLiteral("y"), factor, offset, st.major.size());
+        }
+    }
+    return res;
+}
+
+}  // namespace capture
