@@ -9,6 +9,7 @@ PACKAGES=(
   libemf2svg-dev libyaml-cpp-dev zlib1g-dev
   pybind11-dev python3-dev python3-numpy python3-pytest python3-pandas
   fonts-liberation fontconfig
+  libtesseract-dev tesseract-ocr-eng
   desktop-file-utils appstream shared-mime-info libglib2.0-bin qt6-translations-l10n
 )
 

@@ -1,0 +1,715 @@
+#include "capture/auto_axes.h"
+
+#include "capture/ocr.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <optional>
+#include <random>
+
+namespace capture {
+namespace {
+
+constexpr qint64 max_pixels = 25'000'000;
+constexpr int min_side = 40;
+
+// Darkness 0..255 of a pixel: 255 - the brightest channel, so coloured curves stay light and
+// black axes, ticks and text stay dark.
+struct ink_map {
+    int w = 0, h = 0;
+    std::vector<uint8_t> v;
+    int at(int x, int y) const { return v[size_t(y) * w + x]; }
+};
+
+ink_map ink_of(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    ink_map m;
+    m.w = rgb.width();
+    m.h = rgb.height();
+    m.v.resize(size_t(m.w) * m.h);
+    for (int y = 0; y < m.h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < m.w; ++x) {
+            const QRgb p = line[x];
+            m.v[size_t(y) * m.w + x] = uint8_t(255 - std::max({qRed(p), qGreen(p), qBlue(p)}));
+        }
+    }
+    return m;
+}
+
+constexpr int line_ink = 140;  // an axis line pixel (black, anti-aliased or JPEG'd)
+constexpr int tick_ink = 100;
+constexpr int text_ink = 110;
+
+// A view of the ink along an axis: "along" runs with the axis, "across" away from it. The
+// y axis is the transposed picture.
+struct view {
+    const ink_map& m;
+    bool transposed;
+    int along_size() const { return transposed ? m.h : m.w; }
+    int across_size() const { return transposed ? m.w : m.h; }
+    int at(int along, int across) const {
+        return transposed ? m.at(across, along) : m.at(along, across);
+    }
+};
+
+struct line_found {
+    double pos = 0;  // across: centre of the line
+    int first = 0, last = 0;  // across extent of its thickness
+    int start = 0, end = 0;   // along extent
+};
+
+// Long runs of dark pixels parallel to "along" (gaps of one pixel bridged).
+std::vector<line_found> long_lines(const view& v, double min_fraction) {
+    std::vector<line_found> out;
+    const int n = v.along_size(), m = v.across_size();
+    const int min_len = std::max(20, int(min_fraction * n));
+    struct run { int s, e; };
+    std::vector<std::optional<run>> best(m);
+    for (int c = 0; c < m; ++c) {
+        int s = -1, gap = 0, bs = 0, be = -1;
+        for (int a = 0; a <= n; ++a) {
+            const bool dark = a < n && v.at(a, c) >= line_ink;
+            if (dark) {
+                if (s < 0) s = a;
+                gap = 0;
+            } else if (s >= 0) {
+                if (++gap > 1 || a == n) {
+                    const int e = a - gap;
+                    if (e - s > be - bs) bs = s, be = e;
+                    s = -1;
+                    gap = 0;
+                }
+            }
+        }
+        if (be - bs + 1 >= min_len) best[c] = run{bs, be};
+    }
+    for (int c = 0; c < m;) {
+        if (!best[c]) {
+            ++c;
+            continue;
+        }
+        int c2 = c;
+        while (c2 + 1 < m && best[c2 + 1] && std::abs(best[c2 + 1]->s - best[c]->s) < 6 &&
+               std::abs(best[c2 + 1]->e - best[c]->e) < 6)
+            ++c2;
+        if (c2 - c <= 12) {  // a filled area is no line
+            line_found l;
+            l.first = c;
+            l.last = c2;
+            double sw = 0, sc = 0;
+            l.start = best[c]->s;
+            l.end = best[c]->e;
+            for (int k = c; k <= c2; ++k) {
+                const int mid = (best[k]->s + best[k]->e) / 2;
+                double w = 0;
+                for (int a = std::max(0, mid - 20); a < std::min(n, mid + 20); ++a) w += v.at(a, k);
+                sw += w;
+                sc += w * k;
+                l.start = std::min(l.start, best[k]->s);
+                l.end = std::max(l.end, best[k]->e);
+            }
+            l.pos = sw > 0 ? sc / sw : (c + c2) / 2.0;
+            out.push_back(l);
+        }
+        c = c2 + 1;
+    }
+    return out;
+}
+
+struct tick {
+    double pos;  // along, sub-pixel
+    int length;
+};
+
+// Marks perpendicular to an axis line on one side (dir = +1 away from smaller across).
+std::vector<tick> ticks_on_side(const view& v, const line_found& axis, int dir, int lo, int hi,
+                                int max_len) {
+    const int m = v.across_size();
+    const int edge = dir > 0 ? axis.last + 1 : axis.first - 1;
+    std::vector<int> len(size_t(std::max(0, hi - lo + 1)), 0);
+    for (int a = lo; a <= hi; ++a) {
+        int l = 0;
+        for (int c = edge; c >= 0 && c < m && l <= max_len && v.at(a, c) >= tick_ink; c += dir) ++l;
+        len[size_t(a - lo)] = l;
+    }
+    std::vector<tick> out;
+    for (int a = lo; a <= hi;) {
+        if (len[size_t(a - lo)] < 2) {
+            ++a;
+            continue;
+        }
+        int a2 = a, L = 0;
+        while (a2 + 1 <= hi && len[size_t(a2 + 1 - lo)] >= 2) ++a2;
+        for (int k = a; k <= a2; ++k) L = std::max(L, len[size_t(k - lo)]);
+        const int width = a2 - a + 1;
+        if (L <= max_len && width <= std::max(6, 3 * (axis.last - axis.first + 1))) {
+            // Centre from the ink across the tick's middle rows, anti-aliased edges included.
+            double sw = 0, sa = 0;
+            const int c0 = edge + dir * std::max(0, L / 4), c1 = edge + dir * std::max(0, (3 * L) / 4);
+            for (int k = std::max(0, a - 2); k <= std::min(v.along_size() - 1, a2 + 2); ++k)
+                for (int c = std::min(c0, c1); c <= std::max(c0, c1); ++c) {
+                    if (c < 0 || c >= m) continue;
+                    const double w = v.at(k, c);
+                    sw += w;
+                    sa += w * k;
+                }
+            out.push_back({sw > 0 ? sa / sw : (a + a2) / 2.0, L});
+        }
+        a = a2 + 1;
+    }
+    return out;
+}
+
+// The major ticks: the longest length class that occurs at least twice.
+std::vector<tick> major_ticks(std::vector<tick> t) {
+    if (t.size() < 2) return {};
+    std::vector<int> lens;
+    for (const auto& k : t) lens.push_back(k.length);
+    std::sort(lens.begin(), lens.end(), std::greater<>());
+    int big = 0;
+    for (size_t i = 0; i + 1 < lens.size(); ++i)
+        if (lens[i] - lens[i + 1] <= 1) {
+            big = lens[i + 1];
+            break;
+        }
+    if (big < 2) return {};
+    std::vector<tick> out;
+    for (const auto& k : t)
+        if (k.length >= 0.8 * big && k.length <= big + 2) out.push_back(k);
+    return out;
+}
+
+// Connected components of text ink inside a rectangle (8-connected).
+struct comp {
+    QRect box;
+    int area = 0;
+};
+
+std::vector<comp> components(const ink_map& m, QRect r) {
+    r = r.intersected(QRect(0, 0, m.w, m.h));
+    std::vector<comp> out;
+    if (r.isEmpty()) return out;
+    const int W = r.width(), H = r.height();
+    std::vector<uint8_t> seen(size_t(W) * H, 0);
+    std::vector<QPoint> stack;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            if (seen[size_t(y) * W + x] || m.at(r.left() + x, r.top() + y) < text_ink) continue;
+            comp c;
+            int x0 = x, x1 = x, y0 = y, y1 = y;
+            stack.push_back({x, y});
+            seen[size_t(y) * W + x] = 1;
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                ++c.area;
+                x0 = std::min(x0, p.x()), x1 = std::max(x1, p.x());
+                y0 = std::min(y0, p.y()), y1 = std::max(y1, p.y());
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = p.x() + dx, ny = p.y() + dy;
+                        if (nx < 0 || ny < 0 || nx >= W || ny >= H) continue;
+                        if (seen[size_t(ny) * W + nx]) continue;
+                        if (m.at(r.left() + nx, r.top() + ny) < text_ink) continue;
+                        seen[size_t(ny) * W + nx] = 1;
+                        stack.push_back({nx, ny});
+                    }
+            }
+            // Components touching the border of the search area belong to something else.
+            if (x0 == 0 || y0 == 0 || x1 == W - 1 || y1 == H - 1) continue;
+            c.box = QRect(r.left() + x0, r.top() + y0, x1 - x0 + 1, y1 - y0 + 1);
+            if (c.area >= 2) out.push_back(c);
+        }
+    return out;
+}
+
+QRect bounds(const std::vector<comp>& cs) {
+    QRect b;
+    for (const auto& c : cs) b = b.united(c.box);
+    return b;
+}
+
+// A label value from its text; nullopt when it is no number.
+std::optional<double> parse_number(QString s) {
+    s.replace(QChar(0x2212), '-').replace(QChar(0x2013), '-').replace(QChar(0x00D7), 'x');
+    s.remove(' ');
+    if (s.isEmpty()) return std::nullopt;
+    static const QRegularExpression plain(R"(^[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?$)");
+    if (!plain.match(s).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const double v = s.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+struct label {
+    double pos;  // the tick's position
+    double value;
+    bool repaired = false;
+    QString text;
+};
+
+// Reads one label crop: plain numbers, 1e3, and 10 or m×10 with a raised exponent.
+std::optional<double> read_label(const QImage& image, const std::vector<comp>& cs, QString* text) {
+    if (cs.empty()) return std::nullopt;
+    const QRect all = bounds(cs);
+    int main_h = 0, main_top = 0;
+    for (const auto& c : cs)
+        if (c.box.height() > main_h) main_h = c.box.height(), main_top = c.box.top();
+    const int baseline = all.bottom();
+    std::vector<comp> base, raised;
+    for (const auto& c : cs) {
+        const double centre = c.box.center().y();
+        if (centre < main_top + 0.3 * main_h && c.box.bottom() < baseline - 0.35 * main_h)
+            raised.push_back(c);
+        else
+            base.push_back(c);
+    }
+    auto crop_read = [&](const QRect& r, const QString& wl) {
+        const QRect rr = r.adjusted(-2, -2, 2, 2).intersected(image.rect());
+        const double scale = std::clamp(40.0 / std::max(1, rr.height()), 1.0, 6.0);
+        return ocr::read_line(image.copy(rr), wl, scale);
+    };
+    const QString digits = QStringLiteral("0123456789.-+e") + QChar(0x2212);
+    if (!raised.empty() && !base.empty()) {
+        const QRect rb = bounds(raised), bb = bounds(base);
+        if (rb.left() >= bb.center().x()) {
+            QString bt = crop_read(bb, digits + QStringLiteral("x") + QChar(0x00D7));
+            QString et = crop_read(rb, digits);
+            if (text) *text = bt + "^" + et;
+            bt.replace(QChar(0x00D7), 'x').remove(' ');
+            const auto e = parse_number(et);
+            if (!e || std::abs(*e) > 300 || *e != std::round(*e)) return std::nullopt;
+            double mant = 1;
+            if (bt.endsWith("10")) {
+                QString m = bt.left(bt.size() - 2);
+                if (m.endsWith('x')) {
+                    m.chop(1);
+                    if (!m.isEmpty()) {
+                        const auto mv = parse_number(m);
+                        if (!mv) return std::nullopt;
+                        mant = *mv;
+                    }
+                } else if (!m.isEmpty()) {
+                    if (m == "-")
+                        mant = -1;
+                    else
+                        return std::nullopt;
+                }
+                return mant * std::pow(10.0, *e);
+            }
+            return std::nullopt;
+        }
+    }
+    const QString t = crop_read(all, digits);
+    if (text) *text = t;
+    return parse_number(t);
+}
+
+// Fits t = a + b * px to the labels; log10 values when log. RANSAC over pairs.
+struct fit_result {
+    double a = 0, b = 0;
+    std::vector<int> inliers;
+    double rms = 1e9;
+};
+
+fit_result ransac(const std::vector<double>& px, const std::vector<double>& t) {
+    fit_result best;
+    const int n = int(px.size());
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) {
+            if (std::abs(px[i] - px[j]) < 2 || t[i] == t[j]) continue;
+            const double b = (t[j] - t[i]) / (px[j] - px[i]);
+            const double a = t[i] - b * px[i];
+            std::vector<int> in;
+            for (int k = 0; k < n; ++k)
+                if (std::abs((t[k] - a) / b - px[k]) <= 1.5) in.push_back(k);
+            if (in.size() < best.inliers.size()) continue;
+            // Least squares of px on t over the inliers (the pixels carry the error).
+            double st = 0, sp = 0, stt = 0, stp = 0;
+            for (int k : in) st += t[k], sp += px[k], stt += t[k] * t[k], stp += t[k] * px[k];
+            const double m = double(in.size());
+            const double den = m * stt - st * st;
+            if (den == 0) continue;
+            const double q = (m * stp - st * sp) / den;  // px = p + q t
+            const double p = (sp - q * st) / m;
+            if (q == 0) continue;
+            double ss = 0;
+            for (int k : in) ss += std::pow(p + q * t[k] - px[k], 2);
+            const double rms = std::sqrt(ss / m);
+            if (in.size() > best.inliers.size() || rms < best.rms) {
+                best.inliers = in;
+                best.b = 1 / q;
+                best.a = -p / q;
+                best.rms = rms;
+            }
+        }
+    return best;
+}
+
+// Whether sorted values step by 1, 2, 2.5 or 5 x 10^k (whole decades on a log axis).
+bool nice_steps(std::vector<double> t, bool log) {
+    std::sort(t.begin(), t.end());
+    for (size_t i = 1; i < t.size(); ++i) {
+        const double d = t[i] - t[i - 1];
+        if (d <= 0) return false;
+        if (log) {
+            if (std::abs(d - std::round(d)) > 1e-6) return false;
+            continue;
+        }
+        const double e = std::pow(10.0, std::floor(std::log10(d)));
+        const double m = d / e;
+        bool ok = false;
+        for (double s : {1.0, 2.0, 2.5, 5.0, 10.0})
+            if (std::abs(m - s) < 1e-6 * s) ok = true;
+        if (!ok) return false;
+    }
+    return true;
+}
+
+axis_fit fit_axis(const std::vector<label>& labels, const QString& axis) {
+    axis_fit f;
+    if (labels.size() < 3) {
+        f.reason = axis + QStringLiteral(" axis: fewer than 3 tick labels could be read");
+        return f;
+    }
+    struct cand {
+        bool log = false;
+        fit_result r;
+        bool nice = false;
+        std::vector<std::pair<double, double>> ticks;
+    };
+    std::vector<cand> cands;
+    for (bool log : {false, true}) {
+        std::vector<double> px, t;
+        for (const auto& l : labels) {
+            if (log && !(l.value > 0)) continue;
+            px.push_back(l.pos);
+            t.push_back(log ? std::log10(l.value) : l.value);
+        }
+        if (px.size() < 3) continue;
+        cand c;
+        c.log = log;
+        c.r = ransac(px, t);
+        if (c.r.inliers.size() < 3) continue;
+        std::vector<double> ti;
+        for (int k : c.r.inliers) {
+            ti.push_back(t[size_t(k)]);
+            c.ticks.emplace_back(px[size_t(k)], log ? std::pow(10.0, t[size_t(k)]) : t[size_t(k)]);
+        }
+        c.nice = nice_steps(ti, log);
+        cands.push_back(std::move(c));
+    }
+    if (cands.empty()) {
+        f.reason = axis + QStringLiteral(" axis: the tick labels fit no linear or logarithmic scale");
+        return f;
+    }
+    // More inliers first, then a nice progression, then the smaller residual.
+    std::sort(cands.begin(), cands.end(), [](const cand& p, const cand& q) {
+        if (p.r.inliers.size() != q.r.inliers.size()) return p.r.inliers.size() > q.r.inliers.size();
+        if (p.nice != q.nice) return p.nice;
+        return p.r.rms < q.r.rms;
+    });
+    const cand& c = cands.front();
+    f.log = c.log;
+    f.a = c.r.a;
+    f.b = c.r.b;
+    f.inliers = int(c.r.inliers.size());
+    f.residual_px = c.r.rms;
+    f.ticks = c.ticks;
+    if (cands.size() > 1 && cands[1].r.inliers.size() == c.r.inliers.size() &&
+        cands[1].nice == c.nice && cands[1].r.rms <= 0.5) {
+        f.reason = axis + QStringLiteral(" axis: the labels fit a linear and a logarithmic scale alike");
+        return f;
+    }
+    if (f.inliers < 3) {
+        f.reason = axis + QStringLiteral(" axis: fewer than 3 tick labels agree");
+        return f;
+    }
+    if (!(f.residual_px <= 0.5)) {
+        f.reason = axis + QStringLiteral(" axis: the tick labels are off their ticks by %1 px")
+                              .arg(f.residual_px, 0, 'f', 2);
+        return f;
+    }
+    if (!c.nice) {
+        f.reason = axis + QStringLiteral(" axis: the tick labels do not step evenly");
+        return f;
+    }
+    f.ok = true;
+    return f;
+}
+
+// Components of a label beside a y tick at row r: the chain nearest the axis.
+std::vector<comp> y_label_at(const std::vector<comp>& all, double r) {
+    std::vector<comp> row;
+    for (const auto& c : all)
+        if (c.box.top() <= r + 1 && c.box.bottom() >= r - 1) row.push_back(c);
+    if (row.empty()) return {};
+    std::sort(row.begin(), row.end(), [](const comp& p, const comp& q) {
+        return p.box.right() > q.box.right();
+    });
+    std::vector<comp> chain{row.front()};
+    int h = row.front().box.height();
+    for (size_t i = 1; i < row.size(); ++i) {
+        const int left = bounds(chain).left();
+        if (left - row[i].box.right() > std::max(6, int(0.8 * h))) break;
+        chain.push_back(row[i]);
+        h = std::max(h, row[i].box.height());
+    }
+    // Minus signs and raised exponents beside the chain.
+    const QRect cb = bounds(chain);
+    const QRect near = cb.adjusted(-std::max(6, int(0.8 * h)), -int(0.7 * h), 0, 0);
+    for (const auto& c : all) {
+        if (near.contains(c.box) &&
+            std::none_of(chain.begin(), chain.end(), [&](const comp& k) { return k.box == c.box; }))
+            chain.push_back(c);
+    }
+    return chain;
+}
+
+// The first row of components below the x axis, split into labels at wide gaps.
+std::vector<std::vector<comp>> x_label_groups(std::vector<comp> all, QRect* band_out) {
+    std::vector<std::vector<comp>> out;
+    if (all.empty()) return out;
+    std::sort(all.begin(), all.end(), [](const comp& p, const comp& q) {
+        return p.box.top() < q.box.top();
+    });
+    int top = all.front().box.top(), bottom = all.front().box.bottom();
+    std::vector<comp> band;
+    for (const auto& c : all)
+        if (c.box.top() <= bottom + 1) {
+            band.push_back(c);
+            bottom = std::max(bottom, c.box.bottom());
+        }
+    if (band_out) *band_out = QRect(0, top, 1, bottom - top + 1);
+    std::sort(band.begin(), band.end(), [](const comp& p, const comp& q) {
+        return p.box.left() < q.box.left();
+    });
+    const int h = bottom - top + 1;
+    std::vector<comp> cur;
+    int right = -1000000;
+    for (const auto& c : band) {
+        if (!cur.empty() && c.box.left() - right > std::max(4, int(0.45 * h))) {
+            out.push_back(cur);
+            cur.clear();
+        }
+        cur.push_back(c);
+        right = cur.size() == 1 ? c.box.right() : std::max(right, c.box.right());
+    }
+    if (!cur.empty()) out.push_back(cur);
+    return out;
+}
+
+double median_gap(std::vector<tick> t) {
+    if (t.size() < 2) return 0;
+    std::sort(t.begin(), t.end(), [](const tick& p, const tick& q) { return p.pos < q.pos; });
+    std::vector<double> g;
+    for (size_t i = 1; i < t.size(); ++i) g.push_back(t[i].pos - t[i - 1].pos);
+    std::nth_element(g.begin(), g.begin() + g.size() / 2, g.end());
+    return g[g.size() / 2];
+}
+
+struct side_ticks {
+    std::vector<tick> major;
+    int out_len = 0;  // length of the ticks outside the frame (0 for inside ticks)
+};
+
+side_ticks axis_ticks(const view& v, const line_found& axis, int outward, int lo, int hi,
+                      int frame_size) {
+    const int max_len = std::clamp(int(0.08 * frame_size), 4, 60);
+    auto out = major_ticks(ticks_on_side(v, axis, outward, lo, hi, max_len));
+    auto in = major_ticks(ticks_on_side(v, axis, -outward, lo, hi, max_len));
+    side_ticks s;
+    if (out.size() >= in.size()) {
+        s.major = out;
+        for (const auto& t : out) s.out_len = std::max(s.out_len, t.length);
+    } else {
+        s.major = in;
+    }
+    return s;
+}
+
+// A multiplier or offset printed at an axis end ("1e3", "x10^3", "+1.5e3"); nullopt when
+// nothing is there, an empty pair when something is there that cannot be read.
+struct axis_scale {
+    double factor = 1, offset = 0;
+    bool unreadable = false;
+};
+
+axis_scale read_axis_end(const QImage& image, const std::vector<comp>& cs) {
+    axis_scale s;
+    if (cs.empty()) return s;
+    QString text;
+    const auto v = read_label(image, cs, &text);
+    QString t = text;
+    t.replace(QChar(0x2212), '-').replace(QChar(0x00D7), 'x').remove(' ');
+    if (!v) {
+        s.unreadable = true;
+        return s;
+    }
+    if (t.startsWith('+') || (t.startsWith('-') && !t.startsWith("-1e") && !t.contains('^')))
+        s.offset = *v;
+    else
+        s.factor = *v;
+    return s;
+}
+
+}  // namespace
+
+axes_result find_axes(const QImage& image) {
+    axes_result res;
+    auto abstain = [&](const QString& why) {
+        res.x.reason = QStringLiteral("x axis: ") + why;
+        res.y.reason = QStringLiteral("y axis: ") + why;
+        return res;
+    };
+    if (image.isNull()) return abstain(QStringLiteral("the picture is empty"));
+    if (image.width() < min_side || image.height() < min_side)
+        return abstain(QStringLiteral("the picture is too small for a plot"));
+    if (qint64(image.width()) * image.height() > max_pixels)
+        return abstain(QStringLiteral("the picture is too large (over 25 million pixels)"));
+    if (!ocr::available())
+        return abstain(QStringLiteral("the text recognition (Tesseract, English) is not available"));
+    const ink_map m = ink_of(image);
+    const view hv{m, false}, vv{m, true};
+    const auto hlines = long_lines(hv, 0.3);
+    const auto vlines = long_lines(vv, 0.3);
+    // The axes: the lowest horizontal and leftmost vertical line that meet in a corner.
+    const line_found* best_h = nullptr;
+    const line_found* best_v = nullptr;
+    double best_area = 0;
+    for (const auto& h : hlines)
+        for (const auto& v : vlines) {
+            const double tol = 4 + (h.last - h.first) + (v.last - v.first);
+            if (std::abs(v.pos - h.start) > tol || std::abs(h.pos - v.end) > tol) continue;
+            const double area = double(h.end - h.start) * (v.end - v.start);
+            if (area > best_area) best_area = area, best_h = &h, best_v = &v;
+        }
+    if (!best_h) return abstain(QStringLiteral("no plot frame (axis lines meeting in a corner) was found"));
+    const line_found& xa = *best_h;
+    const line_found& ya = *best_v;
+    const int left = int(std::lround(ya.pos)), bottom = int(std::lround(xa.pos));
+    const int right = xa.end, top = ya.start;
+    res.frame = QRect(QPoint(left, top), QPoint(right, bottom));
+    if (res.frame.width() < 20 || res.frame.height() < 20)
+        return abstain(QStringLiteral("the plot frame is too small"));
+    res.words = {};
+    for (auto& w : ocr::find_words(image)) res.words.push_back({w.box, w.text});
+
+    // x axis: ticks below (outside) or above it, labels below.
+    {
+        const auto st = axis_ticks(hv, xa, +1, left - 3, right + 3, res.frame.height());
+        const double gap = st.major.size() >= 2 ? median_gap(st.major) : 0;
+        std::vector<label> labels;
+        QRect band;
+        if (st.major.size() >= 3 && gap > 4) {
+            const int z0 = xa.last + 1 + st.out_len + 1;
+            const QRect zone(QPoint(int(left - 0.7 * gap), z0),
+                             QPoint(int(right + 0.7 * gap), std::min(m.h - 1, z0 + int(0.3 * m.h))));
+            const auto cs = components(m, zone);
+            for (const auto& g : x_label_groups(cs, &band)) {
+                const double c = bounds(g).center().x() + 0.5;
+                const tick* near = nullptr;
+                for (const auto& t : st.major)
+                    if (std::abs(t.pos - c) < 0.3 * gap && (!near || std::abs(t.pos - c) < std::abs(near->pos - c)))
+                        near = &t;
+                if (!near) continue;
+                label l{near->pos, 0, false, {}};
+                const auto v = read_label(image, g, &l.text);
+                if (!v) continue;
+                l.value = *v;
+                labels.push_back(l);
+            }
+            // Multiplier or offset at the right end below the labels.
+            if (band.height() > 0) {
+                const int bh = band.height();
+                const QRect endzone(QPoint(int(right - 0.25 * res.frame.width()), band.bottom() + 2),
+                                    QPoint(std::min(m.w - 1, int(right + 0.15 * res.frame.width())),
+                                           std::min(m.h - 1, band.bottom() + 2 + 3 * bh)));
+                std::vector<comp> ends;
+                for (const auto& c : components(m, endzone))
+                    if (c.box.height() <= 2 * bh) ends.push_back(c);
+                if (!ends.empty()) {
+                    // Only the group nearest the right end: a centred axis title is no offset.
+                    std::sort(ends.begin(), ends.end(), [](const comp& p, const comp& q) { return p.box.right() > q.box.right(); });
+                    std::vector<comp> grp{ends.front()};
+                    for (size_t i = 1; i < ends.size(); ++i)
+                        if (bounds(grp).left() - ends[i].box.right() <= std::max(4, int(0.45 * bh))) grp.push_back(ends[i]);
+                    if (bounds(grp).right() >= right - 0.05 * res.frame.width()) {
+                        const auto sc = read_axis_end(image, grp);
+                        if (sc.unreadable) {
+                            res.x.reason = QStringLiteral("x axis: a text at the end of the axis (multiplier or offset?) could not be read");
+                            labels.clear();
+                        } else
+                            for (auto& l : labels) l.value = l.value * sc.factor + sc.offset;
+                    }
+                }
+            }
+        }
+        if (res.x.reason.isEmpty()) {
+            if (st.major.size() < 3)
+                res.x.reason = QStringLiteral("x axis: fewer than 3 tick marks were found");
+            else
+                res.x = fit_axis(labels, QStringLiteral("x"));
+        }
+    }
+    // y axis: ticks left (outside) or right of it, labels left.
+    {
+        const auto st = axis_ticks(vv, ya, -1, top - 3, bottom + 3, res.frame.width());
+        const double gap = st.major.size() >= 2 ? median_gap(st.major) : 0;
+        std::vector<label> labels;
+        if (st.major.size() >= 3 && gap > 4) {
+            const int z1 = ya.first - 1 - st.out_len - 1;
+            const QRect zone(QPoint(std::max(0, int(left - 0.4 * m.w)), std::max(0, int(top - 0.7 * gap))),
+                             QPoint(z1, std::min(m.h - 1, int(bottom + 0.7 * gap))));
+            const auto cs = components(m, zone);
+            int label_h = 0;
+            for (const auto& t : st.major) {
+                const auto g = y_label_at(cs, t.pos);
+                if (g.empty()) continue;
+                label l{t.pos, 0, false, {}};
+                label_h = std::max(label_h, bounds(g).height());
+                const auto v = read_label(image, g, &l.text);
+                if (!v) continue;
+                l.value = *v;
+                labels.push_back(l);
+            }
+            // Multiplier or offset above the top left corner.
+            if (label_h > 0) {
+                const QRect endzone(QPoint(std::max(0, int(left - 0.15 * m.w)), std::max(0, int(top - 3 * label_h))),
+                                    QPoint(std::min(m.w - 1, int(left + 0.25 * res.frame.width())), top - 2));
+                std::vector<comp> ends;
+                for (const auto& c : components(m, endzone))
+                    if (c.box.height() <= 2 * label_h && c.box.bottom() >= top - 2 * label_h) ends.push_back(c);
+                if (!ends.empty()) {
+                    std::sort(ends.begin(), ends.end(), [](const comp& p, const comp& q) { return p.box.left() < q.box.left(); });
+                    std::vector<comp> grp{ends.front()};
+                    for (size_t i = 1; i < ends.size(); ++i)
+                        if (ends[i].box.left() - bounds(grp).right() <= std::max(4, int(0.45 * label_h))) grp.push_back(ends[i]);
+                    if (bounds(grp).left() <= left + 0.05 * res.frame.width()) {
+                        const auto sc = read_axis_end(image, grp);
+                        if (sc.unreadable) {
+                            res.y.reason = QStringLiteral("y axis: a text at the end of the axis (multiplier or offset?) could not be read");
+                            labels.clear();
+                        } else
+                            for (auto& l : labels) l.value = l.value * sc.factor + sc.offset;
+                    }
+                }
+            }
+        }
+        if (res.y.reason.isEmpty()) {
+            if (st.major.size() < 3)
+                res.y.reason = QStringLiteral("y axis: fewer than 3 tick marks were found");
+            else
+                res.y = fit_axis(labels, QStringLiteral("y"));
+        }
+    }
+    return res;
+}
+
+}  // namespace capture
