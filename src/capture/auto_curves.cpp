@@ -113,6 +113,20 @@ public:
         image_ = image.convertToFormat(QImage::Format_RGB32);
         frame_ = search.frame & image_.rect();
         bg_ = to_rgb(search.background.rgb());
+        // OCR also reads line samples, markers and pieces of curves as "words" (dashes, ©):
+        // only boxes with a letter or digit of about the common text height are text.
+        std::vector<int> heights;
+        for (const text_box& w : search.words)
+            if (w.box.isValid())
+                heights.push_back(w.box.height());
+        if (heights.empty())
+            return;
+        std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
+        const int common = heights[heights.size() / 2];
+        for (const text_box& w : search.words)
+            if (w.box.isValid() && w.box.height() >= 0.7 * common && w.box.height() <= 2.5 * common
+                && std::any_of(w.text.begin(), w.text.end(), [](QChar c) { return c.isLetterOrNumber(); }))
+                words_.push_back(w);
     }
 
     std::vector<found_curve> run();
@@ -138,6 +152,7 @@ private:
     std::vector<std::uint8_t> masked_;
     std::vector<centre> centres_;
     std::vector<legend_entry> legend_;
+    std::vector<text_box> words_;  // the words that are text
     QRectF legend_box_;  // masked legend box inside the frame
     mutable std::unordered_map<QRgb, lab> lab_cache_;
     lab lab_of(QRgb p) const
@@ -154,11 +169,13 @@ private:
 
 void searcher::mask_words()
 {
-    for (const text_box& w : search_.words) {
+    // Text is black or grey: a coloured curve through a word's box stays.
+    for (const text_box& w : words_) {
         const QRect r = w.box.adjusted(-2, -2, 2, 2) & frame_;
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)
-                masked_[index(x, y)] = 1;
+                if (low_chroma(pixel(x, y)))
+                    masked_[index(x, y)] = 1;
     }
 }
 
@@ -307,18 +324,18 @@ void searcher::find_legend()
     // Words into lines.
     std::vector<QRect> boxes;
     std::vector<QString> texts;
-    std::vector<std::size_t> order(search_.words.size());
+    std::vector<std::size_t> order(words_.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const QRect &p = search_.words[a].box, &q = search_.words[b].box;
+        const QRect &p = words_[a].box, &q = words_[b].box;
         return p.center().y() != q.center().y() ? p.center().y() < q.center().y() : p.left() < q.left();
     });
     std::vector<bool> used(order.size(), false);
     for (std::size_t i = 0; i < order.size(); ++i) {
         if (used[i])
             continue;
-        QRect box = search_.words[order[i]].box;
-        QString text = search_.words[order[i]].text.trimmed();
+        QRect box = words_[order[i]].box;
+        QString text = words_[order[i]].text.trimmed();
         if (!box.isValid() || box.height() < 3 || box.height() > 200)
             continue;
         used[i] = true;
@@ -327,12 +344,12 @@ void searcher::find_legend()
             for (std::size_t j = 0; j < order.size(); ++j) {
                 if (used[j])
                     continue;
-                const QRect& w = search_.words[order[j]].box;
+                const QRect& w = words_[order[j]].box;
                 const int overlap = std::min(box.bottom(), w.bottom()) - std::max(box.top(), w.top());
                 const int gap = w.left() - box.right();
                 if (overlap > 0.5 * std::min(box.height(), w.height()) && gap >= -2 && gap < box.height()) {
                     box |= w;
-                    text += QLatin1Char(' ') + search_.words[order[j]].text.trimmed();
+                    text += QLatin1Char(' ') + words_[order[j]].text.trimmed();
                     used[j] = true;
                     grown = true;
                 }
@@ -342,13 +359,13 @@ void searcher::find_legend()
         texts.push_back(text);
     }
     auto in_word = [&](int x, int y) {
-        return std::any_of(search_.words.begin(), search_.words.end(),
+        return std::any_of(words_.begin(), words_.end(),
                            [&](const text_box& w) { return w.box.adjusted(-1, -1, 1, 1).contains(x, y); });
     };
     for (std::size_t k = 0; k < boxes.size(); ++k) {
         const QRect& b = boxes[k];
         const int h = b.height();
-        const QRect area = QRect(QPoint(b.left() - 3 * h, b.top() - h / 5), QPoint(b.left() - 2, b.bottom() + h / 5))
+        const QRect area = QRect(QPoint(b.left() - 4 * h, b.top() - h / 3), QPoint(b.left() - 2, b.bottom() + h / 3))
                            & image_.rect();
         if (area.isEmpty())
             continue;
@@ -373,10 +390,22 @@ void searcher::find_legend()
             if (count[c] >= std::max(4, h / 2) && extent[c].width() >= 0.7 * extent[c].height()
                 && extent[c].height() <= 1.2 * h && (best < 0 || count[c] > count[std::size_t(best)]))
                 best = int(c);
-        if (best < 0)
+        if (best < 0 || extent[std::size_t(best)].right() < b.left() - 2 * h)
             continue;
         legend_.push_back({b, extent[std::size_t(best)], texts[k], best});
     }
+    // A legend's entries stand one below the other with their texts aligned on the left;
+    // a word that merely happens to lie beside a curve does not.
+    std::vector<legend_entry> best_group;
+    for (const legend_entry& e : legend_) {
+        std::vector<legend_entry> group;
+        for (const legend_entry& f : legend_)
+            if (std::abs(f.text.left() - e.text.left()) <= 4 && std::abs(f.text.center().y() - e.text.center().y()) <= 3 * int(legend_.size()) * e.text.height())
+                group.push_back(f);
+        if (group.size() > best_group.size())
+            best_group = group;
+    }
+    legend_ = best_group;
     // The legend box around the entries inside the frame is no curve.
     QRect box;
     for (const legend_entry& e : legend_)
@@ -384,7 +413,8 @@ void searcher::find_legend()
             box |= e.text | e.sample;
     if (box.isValid()) {
         const int h = legend_.front().text.height();
-        const QRect r = box.adjusted(-h - 3, -h - 3, h + 3, h + 3) & frame_;
+        const int pad = h * 3 / 2 + 3;
+        const QRect r = box.adjusted(-pad, -pad, pad, pad) & frame_;
         legend_box_ = QRectF(r);
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)
