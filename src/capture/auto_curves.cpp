@@ -1,6 +1,7 @@
 #include "capture/auto_curves.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -285,6 +286,27 @@ void searcher::find_centres()
     }
     for (centre& c : centres_)
         c.settle();
+    // JPEG shifts a thin line's colour with its direction: close centres are one curve.
+    for (std::size_t i = 0; i < centres_.size(); ++i)
+        for (std::size_t j = i + 1; j < centres_.size();) {
+            if (delta_e(centres_[i].colour_lab, centres_[j].colour_lab) < 20) {
+                const centre other = centres_[j];
+                centres_[i].sl += other.sl;
+                centres_[i].sa += other.sa;
+                centres_[i].sb += other.sb;
+                centres_[i].sr += other.sr;
+                centres_[i].sg += other.sg;
+                centres_[i].sbl += other.sbl;
+                centres_[i].count += other.count;
+                centres_[i].settle();
+                centres_.erase(centres_.begin() + std::ptrdiff_t(j));
+            } else {
+                ++j;
+            }
+        }
+    if (qEnvironmentVariableIsSet("I30B_DEBUG"))
+        for (const centre& c : centres_)
+            std::fprintf(stderr, "centre %.0f %.0f %.0f n %.0f\n", c.colour.r, c.colour.g, c.colour.b, c.count);
     (void)cores;
 }
 
@@ -346,10 +368,12 @@ void searcher::find_legend()
                     continue;
                 const QRect& w = words_[order[j]].box;
                 const int overlap = std::min(box.bottom(), w.bottom()) - std::max(box.top(), w.top());
-                const int gap = w.left() - box.right();
+                const bool after = w.left() > box.center().x();
+                const int gap = after ? w.left() - box.right() : box.left() - w.right();
                 if (overlap > 0.5 * std::min(box.height(), w.height()) && gap >= -2 && gap < box.height()) {
                     box |= w;
-                    text += QLatin1Char(' ') + words_[order[j]].text.trimmed();
+                    const QString word = words_[order[j]].text.trimmed();
+                    text = after ? text + QLatin1Char(' ') + word : word + QLatin1Char(' ') + text;
                     used[j] = true;
                     grown = true;
                 }
@@ -390,7 +414,7 @@ void searcher::find_legend()
             if (count[c] >= std::max(4, h / 2) && extent[c].width() >= 0.7 * extent[c].height()
                 && extent[c].height() <= 1.2 * h && (best < 0 || count[c] > count[std::size_t(best)]))
                 best = int(c);
-        if (best < 0 || extent[std::size_t(best)].right() < b.left() - 2 * h)
+        if (best < 0 || extent[std::size_t(best)].right() < b.left() - 3 * h)
             continue;
         legend_.push_back({b, extent[std::size_t(best)], texts[k], best});
     }
@@ -571,7 +595,7 @@ found_curve searcher::extract(int c, const std::vector<float>& weight) const
         }
         if (runs.empty())
             continue;
-        crowded += runs.size() > 1;
+        crowded += runs.size() > 2;  // a steep dashed line gives two
         const run* chosen = &runs.front();
         for (const run& r : runs) {
             const double yc = r.sy / r.weight, best = chosen->sy / chosen->weight;
@@ -581,7 +605,7 @@ found_curve searcher::extract(int c, const std::vector<float>& weight) const
         previous = chosen->sy / chosen->weight;
         points.emplace_back(x, previous);
     }
-    if (crowded > 0.4 * double(points.size()))
+    if (crowded > 0.3 * double(points.size()))
         return {};
     // Bridge the gaps of dashes, and short ones where another curve crosses.
     const int widest_gap = curve.kind == found_curve::style::dashed ? w / 5 : std::max(4, w / 12);
