@@ -13,8 +13,10 @@ namespace capture {
 
 namespace {
 
-// Pictures beyond this many pixels are not searched (bounded time and memory).
-constexpr long long largest_picture = 60LL * 1000 * 1000;
+// Pictures beyond this many pixels, frames beyond this many, are not searched (bounded
+// time and memory: about 14 bytes per pixel of the frame).
+constexpr long long largest_picture = 40LL * 1000 * 1000;
+constexpr long long largest_frame = 16LL * 1000 * 1000;
 // A pixel whose RGB distance from the background is at most this is background.
 constexpr int candidate_distance = 60;
 
@@ -625,7 +627,8 @@ found_curve searcher::extract(int c, const std::vector<float>& weight) const
 
 std::vector<found_curve> searcher::run()
 {
-    if (image_.isNull() || frame_.width() < 16 || frame_.height() < 16)
+    if (image_.isNull() || frame_.width() < 16 || frame_.height() < 16
+        || (long long)frame_.width() * frame_.height() > largest_frame)
         return {};
     masked_.assign(std::size_t(frame_.width()) * std::size_t(frame_.height()), 0);
     mask_words();
@@ -635,9 +638,9 @@ std::vector<found_curve> searcher::run()
         return {};
     find_legend();
 
-    std::vector<std::vector<float>> weights(centres_.size());
-    for (auto& v : weights)
-        v.assign(masked_.size(), 0.0f);
+    // Each pixel goes to one curve colour at most: its owner and weight.
+    std::vector<std::int8_t> owner(masked_.size(), -1);
+    std::vector<float> strength(masked_.size(), 0.0f);
     bool any = false;
     for (int y = frame_.top(); y <= frame_.bottom(); ++y)
         for (int x = frame_.left(); x <= frame_.right(); ++x) {
@@ -648,15 +651,19 @@ std::vector<found_curve> searcher::run()
             double weight = 0;
             const int c = best_centre(p, weight);
             if (c >= 0) {
-                weights[std::size_t(c)][i] = float(weight);
+                owner[i] = std::int8_t(c);
+                strength[i] = float(weight);
                 any = true;
             }
         }
     if (!any)
         return {};
     std::vector<std::pair<int, found_curve>> curves;  // rank, curve
+    std::vector<float> weight(masked_.size());
     for (std::size_t c = 0; c < centres_.size(); ++c) {
-        found_curve curve = extract(int(c), weights[c]);
+        for (std::size_t i = 0; i < weight.size(); ++i)
+            weight[i] = owner[i] == int(c) ? strength[i] : 0.0f;
+        found_curve curve = extract(int(c), weight);
         if (curve.pixels.size() < 2)
             continue;
         int rank = 1000 + int(c);
@@ -679,7 +686,9 @@ std::vector<found_curve> searcher::run()
 
 std::vector<found_curve> find_curves(const QImage& image, const curve_search& search)
 {
-    if (image.isNull() || (long long)image.width() * image.height() > largest_picture)
+    const QRect frame = search.frame & image.rect();
+    if (image.isNull() || (long long)image.width() * image.height() > largest_picture
+        || (long long)frame.width() * frame.height() > largest_frame)
         return {};
     searcher s(image, search);
     return s.run();
