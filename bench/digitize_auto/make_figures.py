@@ -11,7 +11,9 @@ Each figure FIG.png / FIG.jpg gets FIG.json:
   x, y      {"log": bool, "p0": .., "p1": ..}: pixel = p0 + p1 * t(value), t = log10 on a log
             axis; pixel centres are integers, columns from the left, rows from the top
             (null when the figure has no axes)
-  xticks, yticks  [[value, pixel], ...] of the labelled ticks inside the frame
+  xticks, yticks  [[value, pixel, mark pixel], ...] of the labelled ticks inside the frame:
+            pixel from the transform; mark pixel where the marks are on average (both
+            programs round marks to whole pixels; matplotlib's sit half a pixel later)
   series    [{"name", "colour" "#rrggbb", "style" line|dashed|markers, "x": [...], "y": [...]}]
 The same seed gives the same set.
 """
@@ -117,9 +119,13 @@ def mpl_figure(rng, idx, outdir, cfg):
         w_in = float(rng.uniform(4.0, 8.0))
         h_in = float(rng.uniform(3.0, 6.0))
         dpi = cfg["dpi"]
+        if SMALL:
+            w_in, h_in = float(rng.uniform(3.6, 4.4)), float(rng.uniform(2.7, 3.3))
         scale = min(1.0, 2200.0 / (max(w_in, h_in) * dpi))
         w_in *= scale
         h_in *= scale
+        # Whole pixels: a fractional height would shift every row of the truth.
+        w_in, h_in = (round(w_in * dpi) + 1e-6) / dpi, (round(h_in * dpi) + 1e-6) / dpi
         fig = plt.figure(figsize=(w_in, h_in), dpi=dpi)
         ax = fig.add_subplot(111)
         xlog = cfg["scale"] in ("semilogx", "loglog")
@@ -172,6 +178,7 @@ def mpl_figure(rng, idx, outdir, cfg):
             fig.subplots_adjust(right=0.72)
         fig.canvas.draw()
         W, H = fig.canvas.get_width_height()
+        assert abs(fig.bbox.height - H) < 1e-3 and abs(fig.bbox.width - W) < 1e-3
         tr = ax.transData
 
         def to_px(xv, yv):
@@ -196,7 +203,11 @@ def mpl_figure(rng, idx, outdir, cfg):
             for v in vals:
                 if lo - 1e-12 * abs(hi - lo) <= v <= hi + 1e-12 * abs(hi - lo):
                     t = math.log10(v) if log else v
-                    out.append([float(v), float(p0 + p1 * t)])
+                    px = p0 + p1 * t
+                    # Agg draws tick marks (markers) at whole display pixels: the mark sits
+                    # at floor(px + 1), on average half a pixel after the transform the
+                    # curves are drawn with; the third entry is that average place.
+                    out.append([float(v), float(px), float(px + 0.5)])
             return out
 
         truth = {
@@ -220,6 +231,8 @@ def save(fig, png_path, outdir, idx, cfg):
             fig.savefig(base + ".png", dpi=cfg["dpi"])
         else:
             os.replace(png_path, base + ".png")
+        if SMALL:
+            Image.open(base + ".png").convert("RGB").quantize(64).save(base + ".png", optimize=True)
         return base + ".png"
     q = int(cfg["format"][3:])
     if fig is not None:
@@ -239,7 +252,7 @@ def gnuplot_figure(rng, idx, outdir, cfg):
     xlim = nice_range(rng, xlog)
     ylim = nice_range(rng, ylog)
     curves = make_curves(rng, cfg["n"], xlim, ylim, xlog, ylog, cfg["styles"])
-    W = int(rng.integers(480, 1100))
+    W = int(rng.integers(480, 1100)) if not SMALL else int(rng.integers(380, 440))
     H = int(W * rng.uniform(0.6, 0.85))
     fsize = int(rng.choice([9, 10, 11, 12]))
     font = "Liberation Sans" if cfg["font"] == "Liberation Sans" else "DejaVu Sans"
@@ -326,8 +339,9 @@ def gnuplot_figure(rng, idx, outdir, cfg):
              "y": {"log": ylog, "p0": B - yb * ty[0], "p1": yb}, "series": series}
     for name, log, key in (("x", xlog, "xticks"), ("y", ylog, "yticks")):
         p = truth[name]
-        truth[key] = [[v, p["p0"] + p["p1"] * (math.log10(v) if log else v)]
-                      for v in tick_vals[name]]
+        # gnuplot draws marks at the nearest whole pixel, on average where the transform is.
+        truth[key] = [[v, px, px] for v in tick_vals[name]
+                      for px in [p["p0"] + p["p1"] * (math.log10(v) if log else v)]]
     path = save(None, png, outdir, idx, cfg)
     os.rmdir(tmpdir)
     return path, truth
@@ -363,6 +377,9 @@ def no_axes_figure(rng, idx, outdir, cfg):
                   "xticks": [], "yticks": [], "series": []}
 
 
+SMALL = False
+
+
 def draw_config(rng, idx, count):
     if idx % 50 == 7:
         return {"generator": "none", "kind": ["text", "pie", "noise", "gradient"][(idx // 50) % 4],
@@ -378,12 +395,15 @@ def draw_config(rng, idx, count):
     font = str(rng.choice(FONTS))
     if gen == "gnuplot" and font not in ("DejaVu Sans", "Liberation Sans"):
         font = "DejaVu Sans"
+    dpi = int(rng.choice(DPIS))
+    fmt = str(rng.choice(FORMATS))
+    if SMALL:
+        dpi, fmt = 100, ("jpg75" if idx % 6 == 5 else "png")
     return {"generator": gen, "scale": scale, "n": n, "styles": styles,
             "colours": [str(c) for c in cols], "names": [str(s) for s in names],
             "grid": bool(rng.integers(0, 2)), "legend": str(rng.choice(["none", "inside",
                                                                          "outside"])),
-            "font": font, "label": label, "dpi": int(rng.choice(DPIS)),
-            "format": str(rng.choice(FORMATS)), "ticks": str(rng.choice(["out", "in"])),
+            "font": font, "label": label, "dpi": dpi, "format": fmt, "ticks": str(rng.choice(["out", "in"])),
             "mirror": bool(rng.integers(0, 2))}
 
 
@@ -393,7 +413,11 @@ def main():
     ap.add_argument("--count", type=int, default=320)
     ap.add_argument("--seed", type=int, default=30)
     ap.add_argument("--only", type=str, default="", help="comma-separated indices")
+    ap.add_argument("--small", action="store_true",
+                    help="small pictures at 100 dpi with few colours (the committed test set)")
     args = ap.parse_args()
+    global SMALL
+    SMALL = args.small
     os.makedirs(args.outdir, exist_ok=True)
     only = {int(s) for s in args.only.split(",") if s}
     for idx in range(args.count):

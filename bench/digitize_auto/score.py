@@ -10,7 +10,8 @@ xy files are matched to the true series by legend name, then by colour, then by 
 error. Either is skipped when its program is missing or does not know --auto.
 
 Measures per stratum:
-  calib     lin/log right and every labelled tick within 0.5 px on both axes
+  calib     lin/log right and every labelled tick within 0.5 px on both axes (of the marks'
+            average place: matplotlib draws them half a pixel after its transform)
   zero      calibrated, every series found, none spurious, 95th percentile |dy| <= 1 % of the
             axis range (log10 on a log axis), >= 95 % of the x span covered
   rms_px    RMS of the y error in pixels over the matched series
@@ -46,7 +47,8 @@ def calib_ok(truth_axis, ticks, fit):
         return False
     if bool(fit["log"]) != bool(truth_axis["log"]) or fit["b"] == 0:
         return False
-    for v, px in ticks:
+    for tk in ticks:
+        v, px = tk[0], tk[-1]  # where the marks are drawn on average
         t = t_of(v, truth_axis["log"])
         found = (t - fit["a"]) / fit["b"]
         if not abs(found - px) <= 0.5:
@@ -195,7 +197,10 @@ def run_one(args, fig, use_cli):
     res = {"fig": fig, "truth": truth, "seconds": 0.0}
     if args.probe and os.path.exists(args.probe):
         t0 = time.time()
-        out = subprocess.run([args.probe, fig], capture_output=True, text=True, timeout=120)
+        try:
+            out = subprocess.run([args.probe, fig], capture_output=True, text=True, timeout=120)
+        except (OSError, subprocess.SubprocessError) as e:
+            out = subprocess.CompletedProcess([], 1, "", str(e))
         res["seconds"] += time.time() - t0
         try:
             res["probe"] = json.loads(out.stdout.strip().splitlines()[-1])

@@ -2,6 +2,7 @@
 
 #include "capture/ocr.h"
 
+#include <QDebug>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -43,7 +44,7 @@ ink_map ink_of(const QImage& image) {
 
 constexpr int line_ink = 140;  // an axis line pixel (black, anti-aliased or JPEG'd)
 constexpr int tick_ink = 100;
-constexpr int text_ink = 110;
+constexpr int text_ink = 128;  // fainter edges would join a minus bar to its digit
 
 // A view of the ink along an axis: "along" runs with the axis, "across" away from it. The
 // y axis is the transposed picture.
@@ -235,6 +236,7 @@ QRect bounds(const std::vector<comp>& cs) {
 }
 
 // A label value from its text; nullopt when it is no number.
+std::optional<double> parse_number(QString s);
 std::optional<double> parse_number(QString s) {
     s.replace(QChar(0x2212), '-').replace(QChar(0x2013), '-').replace(QChar(0x00D7), 'x');
     s.remove(' ');
@@ -252,62 +254,134 @@ struct label {
     double value;
     bool repaired = false;
     QString text;
+    bool short_read = false;  // fewer characters read than glyphs drawn
 };
 
-// Reads one label crop: plain numbers, 1e3, and 10 or m×10 with a raised exponent.
-std::optional<double> read_label(const QImage& image, const std::vector<comp>& cs, QString* text) {
+// The glyphs of a label: minus bars and decimal points are told by their shape, since the
+// engine drops them often at small sizes; the rest is read as a line.
+struct glyphs {
+    std::vector<comp> marks;  // all, left to right
+    std::vector<char> kind;   // '-' bar, '.' dot, 'g' glyph for the engine
+};
+
+glyphs classify(std::vector<comp> cs, int main_h, int baseline) {
+    std::sort(cs.begin(), cs.end(), [](const comp& p, const comp& q) { return p.box.left() < q.box.left(); });
+    glyphs g;
+    for (const auto& c : cs) {
+        const int w = c.box.width(), h = c.box.height();
+        char k = 'g';
+        const bool low = c.box.bottom() >= baseline - std::max(1.0, 0.2 * main_h);
+        if (low && w <= std::max(3.0, 0.35 * main_h) && h <= std::max(3.0, 0.35 * main_h))
+            k = '.';
+        else if (!low && w >= std::max(3.0, 2.0 * h) && h <= std::max(2.0, 0.3 * main_h) &&
+                 w <= 1.2 * main_h)
+            k = '-';
+        g.marks.push_back(c);
+        g.kind.push_back(k);
+    }
+    return g;
+}
+
+// One part of a label (the base or the raised exponent) as text.
+QString read_part(const QImage& image, const std::vector<comp>& cs, const QString& whitelist,
+                  bool* short_read = nullptr) {
+    if (cs.empty()) return {};
+    int main_h = 0;
+    for (const auto& c : cs) main_h = std::max(main_h, c.box.height());
+    const QRect all = bounds(cs);
+    const glyphs g = classify(cs, main_h, all.bottom());
+    // The crop holds only the glyphs for the engine, on white.
+    QRect gb;
+    for (size_t i = 0; i < g.marks.size(); ++i)
+        if (g.kind[i] == 'g') gb = gb.united(g.marks[i].box);
+    QString t;
+    if (!gb.isEmpty()) {
+        const QRect rr = gb.adjusted(-2, -2, 2, 2).intersected(image.rect());
+        QImage crop(rr.size(), QImage::Format_Grayscale8);
+        crop.fill(255);
+        const QImage grey = image.copy(rr).convertToFormat(QImage::Format_Grayscale8);
+        for (size_t i = 0; i < g.marks.size(); ++i) {
+            if (g.kind[i] != 'g') continue;
+            const QRect b = g.marks[i].box.adjusted(-1, -1, 1, 1).intersected(rr).translated(-rr.topLeft());
+            for (int y = b.top(); y <= b.bottom(); ++y)
+                std::copy_n(grey.constScanLine(y) + b.left(), b.width(), crop.scanLine(y) + b.left());
+        }
+        const double scale = std::clamp(36.0 / std::max(1, main_h), 1.0, 8.0);
+        t = ocr::read_line(crop, whitelist, scale);
+    }
+    t.remove(' ');
+    QString bare = t;
+    bare.remove('-').remove('.').remove(QChar(0x2212)).remove(QChar(0x2014));
+    const auto n_glyphs = std::count(g.kind.begin(), g.kind.end(), 'g');
+    if (bare.size() == n_glyphs) {
+        // One character per glyph: put the bars and dots back where they are drawn.
+        QString out;
+        int k = 0;
+        for (size_t i = 0; i < g.kind.size(); ++i)
+            out += g.kind[i] == 'g' ? bare[k++] : QChar(g.kind[i]);
+        return out;
+    }
+    if (!g.kind.empty() && g.kind.front() == '-' && !t.startsWith('-')) t.prepend('-');
+    // Fewer characters than glyphs: one was lost (a sign or a point perhaps).
+    if (short_read && t.size() < qsizetype(g.kind.size())) *short_read = true;
+    return t;
+}
+
+// Reads one label: plain numbers, 1e3, and 10 or m×10 with a raised exponent.
+std::optional<double> read_label(const QImage& image, const std::vector<comp>& cs, QString* text,
+                                 bool* short_read = nullptr) {
     if (cs.empty()) return std::nullopt;
     const QRect all = bounds(cs);
-    int main_h = 0, main_top = 0;
-    for (const auto& c : cs)
-        if (c.box.height() > main_h) main_h = c.box.height(), main_top = c.box.top();
+    // The main glyphs stand on the baseline; raised ones end above their middle.
     const int baseline = all.bottom();
+    int main_h = 0, main_top = baseline;
+    for (const auto& c : cs)
+        if (c.box.bottom() >= baseline - std::max(1.0, 0.15 * all.height())) {
+            main_h = std::max(main_h, c.box.height());
+            main_top = std::min(main_top, c.box.top());
+        }
     std::vector<comp> base, raised;
     for (const auto& c : cs) {
-        const double centre = c.box.center().y();
-        if (centre < main_top + 0.3 * main_h && c.box.bottom() < baseline - 0.35 * main_h)
+        const double centre = c.box.top() + c.box.height() / 2.0;
+        if (centre < main_top + 0.3 * main_h && c.box.bottom() < main_top + 0.65 * main_h)
             raised.push_back(c);
         else
             base.push_back(c);
     }
-    auto crop_read = [&](const QRect& r, const QString& wl) {
-        const QRect rr = r.adjusted(-2, -2, 2, 2).intersected(image.rect());
-        const double scale = std::clamp(40.0 / std::max(1, rr.height()), 1.0, 6.0);
-        return ocr::read_line(image.copy(rr), wl, scale);
-    };
-    const QString digits = QStringLiteral("0123456789.-+e") + QChar(0x2212);
+    const QString digits = QStringLiteral("0123456789.-e");
+    const bool debug = qEnvironmentVariableIsSet("AUTO_AXES_DEBUG");
     if (!raised.empty() && !base.empty()) {
         const QRect rb = bounds(raised), bb = bounds(base);
         if (rb.left() >= bb.center().x()) {
-            QString bt = crop_read(bb, digits + QStringLiteral("x") + QChar(0x00D7));
-            QString et = crop_read(rb, digits);
+            QString bt = read_part(image, base, digits + QStringLiteral("x"));
+            // Two glyphs under an exponent are "10" (the engine often misreads them when small).
+            if (base.size() == 2 && bt.size() == 2 && !bt.contains('-') && !bt.contains('.'))
+                bt = QStringLiteral("10");
+            const QString et = read_part(image, raised, digits);
             if (text) *text = bt + "^" + et;
-            bt.replace(QChar(0x00D7), 'x').remove(' ');
+            if (debug) qInfo() << "raised" << bb << bt << rb << et;
             const auto e = parse_number(et);
             if (!e || std::abs(*e) > 300 || *e != std::round(*e)) return std::nullopt;
+            if (!bt.endsWith("10")) return std::nullopt;
+            QString m = bt.left(bt.size() - 2);
             double mant = 1;
-            if (bt.endsWith("10")) {
-                QString m = bt.left(bt.size() - 2);
-                if (m.endsWith('x')) {
-                    m.chop(1);
-                    if (!m.isEmpty()) {
-                        const auto mv = parse_number(m);
-                        if (!mv) return std::nullopt;
-                        mant = *mv;
-                    }
-                } else if (!m.isEmpty()) {
-                    if (m == "-")
-                        mant = -1;
-                    else
-                        return std::nullopt;
+            if (m == "-")
+                mant = -1;
+            else if (m.endsWith('x')) {
+                m.chop(1);
+                if (!m.isEmpty()) {
+                    const auto mv = parse_number(m);
+                    if (!mv) return std::nullopt;
+                    mant = *mv;
                 }
-                return mant * std::pow(10.0, *e);
-            }
-            return std::nullopt;
+            } else if (!m.isEmpty())
+                return std::nullopt;
+            return mant * std::pow(10.0, *e);
         }
     }
-    const QString t = crop_read(all, digits);
+    const QString t = read_part(image, cs, digits, short_read);
     if (text) *text = t;
+    if (debug) qInfo() << "label" << all << t;
     return parse_number(t);
 }
 
@@ -372,7 +446,37 @@ bool nice_steps(std::vector<double> t, bool log) {
     return true;
 }
 
-axis_fit fit_axis(const std::vector<label>& labels, const QString& axis) {
+// Lost decimal points: a leading "05" is "0.5"; and the labels of one axis share their number
+// of decimals, so when some show a point, the others get theirs back.
+void repair_points(std::vector<label>& labels) {
+    static const QRegularExpression lead0(R"(^(-?)0(\d))");
+    static const QRegularExpression plain(R"(^-?\d+(\.\d+)?$)");
+    int decimals = 0;
+    for (auto& l : labels) {
+        if (!plain.match(l.text).hasMatch()) continue;
+        if (!l.text.contains('.') && lead0.match(l.text).hasMatch()) {
+            l.text.insert(l.text.indexOf('0') + 1, '.');
+            l.repaired = true;
+        }
+        const int dot = int(l.text.indexOf('.'));
+        if (dot >= 0) decimals = std::max(decimals, int(l.text.size()) - dot - 1);
+    }
+    for (auto& l : labels) {
+        if (!plain.match(l.text).hasMatch()) continue;
+        if (decimals > 0 && !l.text.contains('.')) {
+            const int digits = int(l.text.size()) - (l.text.startsWith('-') ? 1 : 0);
+            if (digits > decimals) {
+                l.text.insert(l.text.size() - decimals, '.');
+                l.repaired = true;
+            }
+        }
+        if (l.repaired) l.value = l.text.toDouble();
+    }
+}
+
+axis_fit fit_axis(std::vector<label> labels, const QString& axis, double factor, double offset) {
+    repair_points(labels);
+    for (auto& l : labels) l.value = l.value * factor + offset;
     axis_fit f;
     if (labels.size() < 3) {
         f.reason = axis + QStringLiteral(" axis: fewer than 3 tick labels could be read");
@@ -385,10 +489,12 @@ axis_fit fit_axis(const std::vector<label>& labels, const QString& axis) {
         std::vector<std::pair<double, double>> ticks;
     };
     std::vector<cand> cands;
+    std::vector<const label*> used[2];
     for (bool log : {false, true}) {
         std::vector<double> px, t;
         for (const auto& l : labels) {
             if (log && !(l.value > 0)) continue;
+            used[size_t(log)].push_back(&l);
             px.push_back(l.pos);
             t.push_back(log ? std::log10(l.value) : l.value);
         }
@@ -422,6 +528,46 @@ axis_fit fit_axis(const std::vector<label>& labels, const QString& axis) {
     f.inliers = int(c.r.inliers.size());
     f.residual_px = c.r.rms;
     f.ticks = c.ticks;
+    // Every label read must agree, or be a single slip away (a lost minus sign or decimal
+    // point); a label that disagrees otherwise means the reading cannot be trusted.
+    for (const auto& l : labels) {
+        const auto on_fit = [&](double v) {
+            if (c.log && !(v > 0)) return false;
+            const double t = c.log ? std::log10(v) : v;
+            return std::abs((t - c.r.a) / c.r.b - l.pos) <= 1.5;
+        };
+        if (on_fit(l.value)) continue;
+        bool mended = false;
+        if (l.short_read)
+        for (double v : {-l.value, l.value / 10, l.value / 100, l.value / 1000, -l.value / 10,
+                         -l.value / 100, -l.value / 1000})
+            if (on_fit(v)) {
+                mended = true;
+                f.ticks.emplace_back(l.pos, v);
+                break;
+            }
+        if (!mended) {
+            f.reason = axis + QStringLiteral(" axis: the tick label \"%1\" disagrees with the others").arg(l.text);
+            return f;
+        }
+    }
+    std::sort(f.ticks.begin(), f.ticks.end());
+    // A label read with fewer characters than glyphs may have lost a point or a sign on
+    // every label alike, which no fit would notice.
+    for (int k : c.r.inliers)
+        if (used[size_t(c.log)][size_t(k)]->short_read && !used[size_t(c.log)][size_t(k)]->repaired) {
+            f.reason = axis + QStringLiteral(" axis: the tick label \"%1\" was read incompletely")
+                                  .arg(used[size_t(c.log)][size_t(k)]->text);
+            return f;
+        }
+    // Values that fall to the right (or up) on an axis that ends at zero are rather minus
+    // signs lost than a reversed axis.
+    const bool reversed = axis == QLatin1String("x") ? f.b < 0 : f.b > 0;
+    if (reversed && !c.log &&
+        std::any_of(f.ticks.begin(), f.ticks.end(), [](const auto& t) { return t.second == 0; })) {
+        f.reason = axis + QStringLiteral(" axis: the values run backwards from zero (minus signs lost?)");
+        return f;
+    }
     if (cands.size() > 1 && cands[1].r.inliers.size() == c.r.inliers.size() &&
         cands[1].nice == c.nice && cands[1].r.rms <= 0.5) {
         f.reason = axis + QStringLiteral(" axis: the labels fit a linear and a logarithmic scale alike");
@@ -448,26 +594,25 @@ axis_fit fit_axis(const std::vector<label>& labels, const QString& axis) {
 std::vector<comp> y_label_at(const std::vector<comp>& all, double r) {
     std::vector<comp> row;
     for (const auto& c : all)
-        if (c.box.top() <= r + 1 && c.box.bottom() >= r - 1) row.push_back(c);
+        if (c.box.top() <= r + 2 && c.box.bottom() >= r - 2) row.push_back(c);
     if (row.empty()) return {};
+    int h = 0;
+    for (const auto& c : row) h = std::max(h, c.box.height());
+    // Minus signs and raised exponents stand beside the glyphs that cross the tick's row.
+    for (const auto& c : all)
+        if (c.box.top() >= r - 1.2 * h && c.box.bottom() <= r + 1.2 * h &&
+            std::none_of(row.begin(), row.end(), [&](const comp& k) { return k.box == c.box; }))
+            row.push_back(c);
     std::sort(row.begin(), row.end(), [](const comp& p, const comp& q) {
         return p.box.right() > q.box.right();
     });
+    // The chain nearest the axis; an axis title further left is no part of it.
     std::vector<comp> chain{row.front()};
-    int h = row.front().box.height();
+    int left = row.front().box.left();
     for (size_t i = 1; i < row.size(); ++i) {
-        const int left = bounds(chain).left();
-        if (left - row[i].box.right() > std::max(6, int(0.8 * h))) break;
+        if (left - row[i].box.right() > std::max(6, int(0.9 * h))) break;
         chain.push_back(row[i]);
-        h = std::max(h, row[i].box.height());
-    }
-    // Minus signs and raised exponents beside the chain.
-    const QRect cb = bounds(chain);
-    const QRect near = cb.adjusted(-std::max(6, int(0.8 * h)), -int(0.7 * h), 0, 0);
-    for (const auto& c : all) {
-        if (near.contains(c.box) &&
-            std::none_of(chain.begin(), chain.end(), [&](const comp& k) { return k.box == c.box; }))
-            chain.push_back(c);
+        left = std::min(left, row[i].box.left());
     }
     return chain;
 }
@@ -548,6 +693,14 @@ axis_scale read_axis_end(const QImage& image, const std::vector<comp>& cs) {
     const auto v = read_label(image, cs, &text);
     QString t = text;
     t.replace(QChar(0x2212), '-').replace(QChar(0x00D7), 'x').remove(' ');
+    if (!v && t.startsWith('e')) {
+        // "1e3" whose thin leading one was lost.
+        t.prepend('1');
+        if (const auto w = parse_number(t)) {
+            s.factor = *w;
+            return s;
+        }
+    }
     if (!v) {
         s.unreadable = true;
         return s;
@@ -606,6 +759,7 @@ axes_result find_axes(const QImage& image) {
         const auto st = axis_ticks(hv, xa, +1, left - 3, right + 3, res.frame.height());
         const double gap = st.major.size() >= 2 ? median_gap(st.major) : 0;
         std::vector<label> labels;
+        double factor = 1, offset = 0;
         QRect band;
         if (st.major.size() >= 3 && gap > 4) {
             const int z0 = xa.last + 1 + st.out_len + 1;
@@ -620,7 +774,7 @@ axes_result find_axes(const QImage& image) {
                         near = &t;
                 if (!near) continue;
                 label l{near->pos, 0, false, {}};
-                const auto v = read_label(image, g, &l.text);
+                const auto v = read_label(image, g, &l.text, &l.short_read);
                 if (!v) continue;
                 l.value = *v;
                 labels.push_back(l);
@@ -646,7 +800,7 @@ axes_result find_axes(const QImage& image) {
                             res.x.reason = QStringLiteral("x axis: a text at the end of the axis (multiplier or offset?) could not be read");
                             labels.clear();
                         } else
-                            for (auto& l : labels) l.value = l.value * sc.factor + sc.offset;
+                            factor = sc.factor, offset = sc.offset;
                     }
                 }
             }
@@ -655,7 +809,7 @@ axes_result find_axes(const QImage& image) {
             if (st.major.size() < 3)
                 res.x.reason = QStringLiteral("x axis: fewer than 3 tick marks were found");
             else
-                res.x = fit_axis(labels, QStringLiteral("x"));
+                res.x = fit_axis(labels, QStringLiteral("x"), factor, offset);
         }
     }
     // y axis: ticks left (outside) or right of it, labels left.
@@ -663,6 +817,7 @@ axes_result find_axes(const QImage& image) {
         const auto st = axis_ticks(vv, ya, -1, top - 3, bottom + 3, res.frame.width());
         const double gap = st.major.size() >= 2 ? median_gap(st.major) : 0;
         std::vector<label> labels;
+        double factor = 1, offset = 0;
         if (st.major.size() >= 3 && gap > 4) {
             const int z1 = ya.first - 1 - st.out_len - 1;
             const QRect zone(QPoint(std::max(0, int(left - 0.4 * m.w)), std::max(0, int(top - 0.7 * gap))),
@@ -674,7 +829,7 @@ axes_result find_axes(const QImage& image) {
                 if (g.empty()) continue;
                 label l{t.pos, 0, false, {}};
                 label_h = std::max(label_h, bounds(g).height());
-                const auto v = read_label(image, g, &l.text);
+                const auto v = read_label(image, g, &l.text, &l.short_read);
                 if (!v) continue;
                 l.value = *v;
                 labels.push_back(l);
@@ -697,7 +852,7 @@ axes_result find_axes(const QImage& image) {
                             res.y.reason = QStringLiteral("y axis: a text at the end of the axis (multiplier or offset?) could not be read");
                             labels.clear();
                         } else
-                            for (auto& l : labels) l.value = l.value * sc.factor + sc.offset;
+                            factor = sc.factor, offset = sc.offset;
                     }
                 }
             }
@@ -706,7 +861,7 @@ axes_result find_axes(const QImage& image) {
             if (st.major.size() < 3)
                 res.y.reason = QStringLiteral("y axis: fewer than 3 tick marks were found");
             else
-                res.y = fit_axis(labels, QStringLiteral("y"));
+                res.y = fit_axis(labels, QStringLiteral("y"), factor, offset);
         }
     }
     return res;

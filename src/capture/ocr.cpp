@@ -4,6 +4,7 @@
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace capture::ocr {
@@ -94,10 +95,11 @@ QString read_line(const QImage& crop, const QString& whitelist, double scale, fl
     if (w != crop.width() || h != crop.height())
         grey = grey.scaled(int(w), int(h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     // A white margin: the engine misreads glyphs that touch the border.
-    QImage padded(grey.width() + 20, grey.height() + 20, QImage::Format_Grayscale8);
+    const int pad = std::max(10, grey.height() / 2);
+    QImage padded(grey.width() + 2 * pad, grey.height() + 2 * pad, QImage::Format_Grayscale8);
     padded.fill(255);
     for (int y = 0; y < grey.height(); ++y)
-        std::copy_n(grey.constScanLine(y), grey.width(), padded.scanLine(y + 10) + 10);
+        std::copy_n(grey.constScanLine(y), grey.width(), padded.scanLine(y + pad) + pad);
     api->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
     api->SetVariable("tessedit_char_whitelist", whitelist.toUtf8().constData());
     QString text;
