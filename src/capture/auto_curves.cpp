@@ -1,12 +1,12 @@
 #include "capture/auto_curves.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <map>
 #include <numeric>
+#include <QRegularExpression>
 #include <unordered_map>
 
 namespace capture {
@@ -106,6 +106,7 @@ struct legend_entry {
     QRect sample;  // the line or marker beside it
     QString name;
     int centre = -1;
+    bool right = false;  // the sample is right of the text
 };
 
 // The frame's pixels as candidates of curves.
@@ -192,22 +193,35 @@ void searcher::mask_lines()
     };
     auto grey_dark = [&](QRgb p) { return low_chroma(p) && candidate(p); };
     for (int y = frame_.top(); y <= frame_.bottom(); ++y) {
-        int n = 0;
+        int n = 0, first = -1, last = -1;
         for (int x = frame_.left(); x <= frame_.right(); ++x)
-            n += grey_dark(pixel(x, y));
+            if (grey_dark(pixel(x, y))) {
+                ++n;
+                last = x;
+                if (first < 0)
+                    first = x;
+            }
         const bool edge = y - frame_.top() < 3 || frame_.bottom() - y < 3;
-        const double need = near_tick(search_.y_ticks, y) || edge ? 0.25 : 0.5;
+        // A dashed or dotted grid line spans the frame.
+        const bool across = last - first >= 0.9 * w;
+        const double need = near_tick(search_.y_ticks, y) || edge || across ? 0.25 : 0.5;
         if (n >= need * w)
             for (int x = frame_.left(); x <= frame_.right(); ++x)
                 if (grey_dark(pixel(x, y)))
                     masked_[index(x, y)] = 1;
     }
     for (int x = frame_.left(); x <= frame_.right(); ++x) {
-        int n = 0;
+        int n = 0, first = -1, last = -1;
         for (int y = frame_.top(); y <= frame_.bottom(); ++y)
-            n += grey_dark(pixel(x, y));
+            if (grey_dark(pixel(x, y))) {
+                ++n;
+                last = y;
+                if (first < 0)
+                    first = y;
+            }
         const bool edge = x - frame_.left() < 3 || frame_.right() - x < 3;
-        const double need = near_tick(search_.x_ticks, x) || edge ? 0.25 : 0.5;
+        const bool across = last - first >= 0.9 * h;
+        const double need = near_tick(search_.x_ticks, x) || edge || across ? 0.25 : 0.5;
         if (n >= need * h)
             for (int y = frame_.top(); y <= frame_.bottom(); ++y)
                 if (grey_dark(pixel(x, y)))
@@ -306,9 +320,6 @@ void searcher::find_centres()
                 ++j;
             }
         }
-    if (qEnvironmentVariableIsSet("I30B_DEBUG"))
-        for (const centre& c : centres_)
-            std::fprintf(stderr, "centre %.0f %.0f %.0f n %.0f\n", c.colour.r, c.colour.g, c.colour.b, c.count);
     (void)cores;
 }
 
@@ -321,16 +332,24 @@ int searcher::best_centre(QRgb p, double& weight) const
     int best = -1;
     double best_cost = 1e9;
     weight = 0;
+    double second = 1e9;
     for (std::size_t i = 0; i < centres_.size(); ++i) {
         const double d = delta_e(c, centres_[i].colour_lab);
-        if (d < 20 && d < best_cost) {
+        if (d < best_cost) {
+            second = best_cost;
             best = int(i);
             best_cost = d;
-            weight = 1;
+        } else {
+            second = std::min(second, d);
         }
     }
-    if (best >= 0)
+    // Near one colour, or (JPEG) somewhat near it and much nearer than to any other.
+    if (best >= 0 && (best_cost < 20 || (best_cost < 30 && best_cost < 0.5 * second))) {
+        weight = 1;
         return best;
+    }
+    best = -1;
+    best_cost = 1e9;
     for (std::size_t i = 0; i < centres_.size(); ++i) {
         const auto [t, off] = blend_of(q, bg_, centres_[i].colour);
         if (t >= 0.4 && t <= 1.1 && off < 16 && 20 + off < best_cost) {
@@ -388,13 +407,14 @@ void searcher::find_legend()
         return std::any_of(words_.begin(), words_.end(),
                            [&](const text_box& w) { return w.box.adjusted(-1, -1, 1, 1).contains(x, y); });
     };
-    for (std::size_t k = 0; k < boxes.size(); ++k) {
-        const QRect& b = boxes[k];
+    // The sample stands left of the text (matplotlib) or right of it (gnuplot).
+    auto sample_beside = [&](const QRect& b, bool right, QRect& sample) {
         const int h = b.height();
-        const QRect area = QRect(QPoint(b.left() - 4 * h, b.top() - h / 3), QPoint(b.left() - 2, b.bottom() + h / 3))
+        const QRect area = (right ? QRect(QPoint(b.right() + 2, b.top() - h / 3), QPoint(b.right() + 4 * h, b.bottom() + h / 3))
+                                  : QRect(QPoint(b.left() - 4 * h, b.top() - h / 3), QPoint(b.left() - 2, b.bottom() + h / 3)))
                            & image_.rect();
         if (area.isEmpty())
-            continue;
+            return -1;
         std::vector<QRect> extent(centres_.size());
         std::vector<int> count(centres_.size(), 0);
         for (int y = area.top(); y <= area.bottom(); ++y)
@@ -416,18 +436,40 @@ void searcher::find_legend()
             if (count[c] >= std::max(4, h / 2) && extent[c].width() >= 0.7 * extent[c].height()
                 && extent[c].height() <= 1.2 * h && (best < 0 || count[c] > count[std::size_t(best)]))
                 best = int(c);
-        if (best < 0 || extent[std::size_t(best)].right() < b.left() - 3 * h)
+        if (best < 0)
+            return -1;
+        sample = extent[std::size_t(best)];
+        const bool near = right ? sample.left() <= b.right() + 3 * h : sample.right() >= b.left() - 3 * h;
+        return near ? best : -1;
+    };
+    static const QRegularExpression number(QStringLiteral("^[-+\u2212]?[0-9.,]*[0-9][0-9.,]*([eE][-+\u2212]?[0-9]+)?[*?]?$"));
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+        // Tick labels are no series names.
+        if (number.match(QString(texts[k]).remove(QLatin1Char(' '))).hasMatch())
             continue;
-        legend_.push_back({b, extent[std::size_t(best)], texts[k], best});
+        QRect sample;
+        for (const bool right : {false, true}) {
+            // Samples right of the text only in a key inside the frame.
+            if (right && !frame_.contains(boxes[k]))
+                continue;
+            const int c = sample_beside(boxes[k], right, sample);
+            if (c >= 0) {
+                legend_.push_back({boxes[k], sample, texts[k], c, right});
+                break;
+            }
+        }
     }
-    // A legend's entries stand one below the other with their texts aligned on the left;
-    // a word that merely happens to lie beside a curve does not.
+    // A legend's entries stand one below the other with their texts aligned on the side
+    // of the samples; a word that merely happens to lie beside a curve does not.
     std::vector<legend_entry> best_group;
     for (const legend_entry& e : legend_) {
         std::vector<legend_entry> group;
-        for (const legend_entry& f : legend_)
-            if (std::abs(f.text.left() - e.text.left()) <= 4 && std::abs(f.text.center().y() - e.text.center().y()) <= 3 * int(legend_.size()) * e.text.height())
+        for (const legend_entry& f : legend_) {
+            const int offset = e.right ? f.text.right() - e.text.right() : f.text.left() - e.text.left();
+            if (f.right == e.right && std::abs(offset) <= 4
+                && std::abs(f.text.center().y() - e.text.center().y()) <= 3 * int(legend_.size()) * e.text.height())
                 group.push_back(f);
+        }
         if (group.size() > best_group.size())
             best_group = group;
     }
@@ -520,7 +562,7 @@ found_curve searcher::extract(int c, const std::vector<float>& weight) const
         const component& p = parts[i];
         if (p.area < 3)
             continue;
-        if (grey && p.touches_edge && (p.box.width() <= band || p.box.height() <= band)
+        if (grey && (p.box.width() <= band || p.box.height() <= band)
             && (p.box.left() >= w - band || p.box.right() < band || p.box.top() >= h - band || p.box.bottom() < band))
             continue;
         keep[i] = true;
