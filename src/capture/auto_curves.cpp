@@ -263,16 +263,26 @@ void searcher::find_centres()
             bins[key].c.add(c, to_rgb(p), 1);
             cores += 1;
         }
-    std::vector<centre> sorted;
+    // A bin's support counts its neighbour bins too: JPEG spreads a thin line's colour
+    // over several bins, none of them large alone.
+    std::vector<std::pair<double, centre>> sorted;
     sorted.reserve(bins.size());
     for (auto& [k, b] : bins) {
         b.c.settle();
-        sorted.push_back(b.c);
+        double support = 0;
+        for (int dl = -1; dl <= 1; ++dl)
+            for (int da = -1; da <= 1; ++da)
+                for (int db = -1; db <= 1; ++db) {
+                    const auto it = bins.find(k + (dl << 16) + (da << 8) + db);
+                    if (it != bins.end())
+                        support += it->second.c.count;
+                }
+        sorted.emplace_back(support, b.c);
     }
-    std::sort(sorted.begin(), sorted.end(), [](const centre& a, const centre& b) { return a.count > b.count; });
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     const double least = std::max(20.0, std::min(frame_.width(), frame_.height()) / 8.0);
-    for (const centre& b : sorted) {
-        if (b.count < 3)
+    for (const auto& [support, b] : sorted) {
+        if (support < 3)
             break;
         auto near = std::find_if(centres_.begin(), centres_.end(),
                                  [&](const centre& c) { return delta_e(c.colour_lab, b.colour_lab) < 14; });
@@ -280,15 +290,15 @@ void searcher::find_centres()
             near->add(b.colour_lab, b.colour, b.count);
             continue;
         }
-        if (b.count < least)
+        if (support < least)
             continue;
         bool blend = false;
         for (std::size_t i = 0; i < centres_.size() && !blend; ++i) {
             const auto [t, off] = blend_of(b.colour, bg_, centres_[i].colour);
-            blend = t > 0.05 && t < 0.93 && off < 14 && b.count < 0.5 * centres_[i].count;
+            blend = t > 0.05 && t < 0.93 && off < 14 && support < 0.5 * centres_[i].count;
             for (std::size_t j = i + 1; j < centres_.size() && !blend; ++j) {
                 const auto [u, off2] = blend_of(b.colour, centres_[i].colour, centres_[j].colour);
-                blend = u > 0.1 && u < 0.9 && off2 < 14 && b.count < 0.5 * std::min(centres_[i].count, centres_[j].count);
+                blend = u > 0.1 && u < 0.9 && off2 < 14 && support < 0.5 * std::min(centres_[i].count, centres_[j].count);
             }
         }
         // Pale grey is the ringing of JPEG around black lines and text, or a frame.
@@ -446,6 +456,17 @@ void searcher::find_legend()
     for (std::size_t k = 0; k < boxes.size(); ++k) {
         // Tick labels are no series names.
         if (number.match(QString(texts[k]).remove(QLatin1Char(' '))).hasMatch())
+            continue;
+        // Text is dark: OCR also reads rows of coloured markers as words.
+        int dark = 0, coloured = 0;
+        const QRect inner = boxes[k] & image_.rect();
+        for (int y = inner.top(); y <= inner.bottom(); ++y)
+            for (int x = inner.left(); x <= inner.right(); ++x) {
+                const QRgb p = pixel(x, y);
+                if (candidate(p))
+                    ++(low_chroma(p) ? dark : coloured);
+            }
+        if (coloured > dark)
             continue;
         QRect sample;
         for (const bool right : {false, true}) {
