@@ -313,6 +313,23 @@ QString read_part(const QImage& image, const std::vector<comp>& cs, const QStrin
     QString bare = t;
     bare.remove('-').remove('.').remove(QChar(0x2212)).remove(QChar(0x2014));
     const auto n_glyphs = std::count(g.kind.begin(), g.kind.end(), 'g');
+    if (bare.size() + 1 == n_glyphs) {
+        // The engine drops a thin "1" now and then: when exactly one glyph is a narrow
+        // upright stroke and no "1" was read, that glyph is the lost one.
+        int narrow = -1, count = 0;
+        for (size_t i = 0; i < g.marks.size(); ++i) {
+            const QRect& b = g.marks[i].box;
+            if (g.kind[i] == 'g' && b.width() <= 0.45 * b.height() && b.height() >= 0.7 * main_h) {
+                narrow = int(i);
+                ++count;
+            }
+        }
+        if (count == 1 && !bare.contains('1')) {
+            int k = 0;
+            for (int i = 0; i < narrow; ++i) k += g.kind[size_t(i)] == 'g';
+            bare.insert(k, '1');
+        }
+    }
     if (bare.size() == n_glyphs) {
         // One character per glyph: put the bars and dots back where they are drawn.
         QString out;
@@ -348,7 +365,7 @@ std::optional<double> read_label(const QImage& image, const std::vector<comp>& c
         else
             base.push_back(c);
     }
-    const QString digits = QStringLiteral("0123456789.-e");
+    const QString digits = QStringLiteral("0123456789.-+e");
     const bool debug = qEnvironmentVariableIsSet("AUTO_AXES_DEBUG");
     if (!raised.empty() && !base.empty()) {
         const QRect rb = bounds(raised), bb = bounds(base);
@@ -738,8 +755,11 @@ axes_result find_axes(const QImage& image) {
     double best_area = 0;
     for (const auto& h : hlines)
         for (const auto& v : vlines) {
+            // Tick marks at the corner may lengthen either line a little beyond it.
             const double tol = 4 + (h.last - h.first) + (v.last - v.first);
-            if (std::abs(v.pos - h.start) > tol || std::abs(h.pos - v.end) > tol) continue;
+            const double hl = h.end - h.start, vl = v.end - v.start;
+            if (v.pos < h.start - tol || v.pos > h.start + tol + 0.1 * hl) continue;
+            if (h.pos > v.end + tol || h.pos < v.end - tol - 0.1 * vl) continue;
             const double area = double(h.end - h.start) * (v.end - v.start);
             if (area > best_area) best_area = area, best_h = &h, best_v = &v;
         }
@@ -747,12 +767,22 @@ axes_result find_axes(const QImage& image) {
     const line_found& xa = *best_h;
     const line_found& ya = *best_v;
     const int left = int(std::lround(ya.pos)), bottom = int(std::lround(xa.pos));
-    const int right = xa.end, top = ya.start;
+    // The far ends: a frame line there, else where the axis line ends.
+    int right = xa.end, top = ya.start;
+    for (const auto& v : vlines)
+        if (v.pos > left + 0.5 * (right - left) && std::abs(v.pos - xa.end) <= 12 &&
+            std::abs(v.end - ya.end) <= 12)
+            right = int(std::lround(v.pos));
+    for (const auto& h : hlines)
+        if (h.pos < bottom - 0.5 * (bottom - top) && std::abs(h.pos - ya.start) <= 12 &&
+            std::abs(h.start - xa.start) <= 12)
+            top = int(std::lround(h.pos));
     res.frame = QRect(QPoint(left, top), QPoint(right, bottom));
     if (res.frame.width() < 20 || res.frame.height() < 20)
         return abstain(QStringLiteral("the plot frame is too small"));
     res.words = {};
-    for (auto& w : ocr::find_words(image)) res.words.push_back({w.box, w.text});
+    if (!qEnvironmentVariableIsSet("AUTO_AXES_NOWORDS"))
+        for (auto& w : ocr::find_words(image)) res.words.push_back({w.box, w.text});
 
     // x axis: ticks below (outside) or above it, labels below.
     {
