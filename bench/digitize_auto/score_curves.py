@@ -59,8 +59,15 @@ def errors(truth_px, found, markers):
     return d, (len(cols) / span if span > 1 else 1.0)
 
 
+def inside(truth, pts):
+    f = truth["frame"]
+    return [p for p in pts if f[0] <= p[0] <= f[2] and f[1] <= p[1] <= f[3]]
+
+
 def score_figure(truth, found):
-    series = [dict(s, px=to_pixels(truth, s)) for s in truth["series"]]
+    # Markers outside the frame are clipped away: not to be found.
+    series = [dict(s, px=(inside(truth, to_pixels(truth, s)) if s["style"] == "markers" else to_pixels(truth, s)))
+              for s in truth["series"]]
     left = list(range(len(found)))
     match = {}
     for k, s in enumerate(series):
