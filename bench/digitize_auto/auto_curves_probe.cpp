@@ -1,5 +1,5 @@
 // Runs the curve finding alone on pictures, inside the true frame given by their truth
-// (FIG.json beside FIG), with the words the axis calibration's OCR finds; prints one JSON
+// and ticks (FIG.json beside FIG), with the words the axis calibration's OCR finds; prints one JSON
 // line per picture (for bench/digitize_auto/score_curves.py).
 #include "capture/auto_axes.h"
 #include "capture/auto_curves.h"
@@ -26,7 +26,8 @@ int main(int argc, char** argv)
                          QStringLiteral(".json"));
         if (!truth_file.open(QIODevice::ReadOnly))
             continue;
-        const QJsonArray f = QJsonDocument::fromJson(truth_file.readAll()).object().value("frame").toArray();
+        const QJsonObject truth = QJsonDocument::fromJson(truth_file.readAll()).object();
+        const QJsonArray f = truth.value("frame").toArray();
         if (f.size() != 4)
             continue;
         const QImage image(file);
@@ -39,6 +40,11 @@ int main(int argc, char** argv)
         search.frame = QRect(QPoint(int(std::ceil(f[0].toDouble())), int(std::ceil(f[1].toDouble()))),
                              QPoint(int(std::floor(f[2].toDouble())), int(std::floor(f[3].toDouble()))));
         search.words = axes.words;
+        // The true ticks, as a calibrated axis gives them.
+        for (const QJsonValue& t : truth.value("xticks").toArray())
+            search.x_ticks.push_back(t[1].toDouble());
+        for (const QJsonValue& t : truth.value("yticks").toArray())
+            search.y_ticks.push_back(t[1].toDouble());
         search.background = capture::frame_background(image, search.frame);
         const auto curves = capture::find_curves(image, search);
         QJsonArray out;

@@ -81,6 +81,7 @@ struct centre {
     double count = 0;
     // sums for the mean
     double sl = 0, sa = 0, sb = 0, sr = 0, sg = 0, sbl = 0;
+    std::vector<QPoint> samples;  // a few places of a histogram bin's pixels
     void add(const lab& c, const rgb& p, double n)
     {
         sl += c.l * n;
@@ -260,7 +261,10 @@ void searcher::find_centres()
                 continue;
             const lab c = lab_of(p);
             const int key = (int(c.l / 5) << 16) | (int((c.a + 128) / 7) << 8) | int((c.b + 128) / 7);
-            bins[key].c.add(c, to_rgb(p), 1);
+            centre& b = bins[key].c;
+            b.add(c, to_rgb(p), 1);
+            if (b.samples.size() < 24)
+                b.samples.emplace_back(x, y);
             cores += 1;
         }
     // A bin's support counts its neighbour bins too: JPEG spreads a thin line's colour
@@ -292,13 +296,30 @@ void searcher::find_centres()
         }
         if (support < least)
             continue;
+        // An anti-aliased edge lies beside its line: a thin pale line of its own does not.
+        const auto beside = [&](std::size_t i) {
+            int near = 0;
+            for (const QPoint& q : b.samples) {
+                bool found = false;
+                for (int dy = -2; dy <= 2 && !found; ++dy)
+                    for (int dx = -2; dx <= 2 && !found; ++dx)
+                        found = frame_.contains(q.x() + dx, q.y() + dy)
+                                && delta_e(lab_of(pixel(q.x() + dx, q.y() + dy)), centres_[i].colour_lab) < 20;
+                near += found;
+            }
+            return near >= 0.5 * double(b.samples.size());
+        };
+        // A grey between the background and black stays a blend: as its own colour it
+        // would take the edges of every black line.
+        const bool greyish = std::max({b.colour.r, b.colour.g, b.colour.b}) - std::min({b.colour.r, b.colour.g, b.colour.b}) < 40;
         bool blend = false;
         for (std::size_t i = 0; i < centres_.size() && !blend; ++i) {
             const auto [t, off] = blend_of(b.colour, bg_, centres_[i].colour);
-            blend = t > 0.05 && t < 0.93 && off < 14 && support < 0.5 * centres_[i].count;
+            blend = t > 0.05 && t < 0.93 && off < 14 && support < 0.5 * centres_[i].count && (greyish || beside(i));
             for (std::size_t j = i + 1; j < centres_.size() && !blend; ++j) {
                 const auto [u, off2] = blend_of(b.colour, centres_[i].colour, centres_[j].colour);
-                blend = u > 0.1 && u < 0.9 && off2 < 14 && support < 0.5 * std::min(centres_[i].count, centres_[j].count);
+                blend = u > 0.1 && u < 0.9 && off2 < 14 && support < 0.5 * std::min(centres_[i].count, centres_[j].count)
+                        && (beside(i) || beside(j));
             }
         }
         // Pale grey is the ringing of JPEG around black lines and text, or a frame.
@@ -658,6 +679,12 @@ found_curve searcher::extract(int c, const std::vector<float>& weight) const
             runs.back().last = y;
             gap = 0;
         }
+        // A run cut by the legend box is the visible end of a curve running under it:
+        // its middle is not the curve's.
+        const auto cut = [&](const run& r) {
+            return legend_box_.contains(QPointF(ox + x, oy + r.first - 1)) || legend_box_.contains(QPointF(ox + x, oy + r.last + 1));
+        };
+        runs.erase(std::remove_if(runs.begin(), runs.end(), cut), runs.end());
         if (runs.empty())
             continue;
         crowded += runs.size() > 2;  // a steep dashed line gives two
@@ -672,14 +699,15 @@ found_curve searcher::extract(int c, const std::vector<float>& weight) const
     }
     if (crowded > 0.3 * double(points.size()))
         return {};
-    // Bridge the gaps of dashes, and short ones where another curve crosses.
+    // Bridge the gaps of dashes, and short ones where another curve crosses; not where
+    // the curve may run under the legend.
     const int widest_gap = curve.kind == found_curve::style::dashed ? w / 5 : std::max(4, w / 12);
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (i > 0) {
             const auto [x0, y0] = points[i - 1];
             const auto [x1, y1] = points[i];
             const QRectF gap(QPointF(ox + x0, oy + std::min(y0, y1)), QPointF(ox + x1, oy + std::max(y0, y1)));
-            if (x1 - x0 > 1 && x1 - x0 <= widest_gap && !gap.adjusted(-1, -1, 1, 1).intersects(legend_box_))
+            if (x1 - x0 > 1 && x1 - x0 <= widest_gap && !gap.adjusted(-1, -0.1 * h, 1, 0.1 * h).intersects(legend_box_))
                 for (int x = x0 + 1; x < x1; ++x)
                     curve.pixels.emplace_back(ox + x, oy + y0 + (y1 - y0) * (x - x0) / double(x1 - x0));
         }

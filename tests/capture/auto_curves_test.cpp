@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace capture;
@@ -132,6 +133,58 @@ TEST(auto_curves, finds_each_series_with_its_colour_name_style_and_place)
                 EXPECT_EQ(c->pixels.size(), t.pixels.size());
             else  // the x span is covered
                 EXPECT_GT(c->pixels.size(), 0.95 * (t.pixels.back().x() - t.pixels.front().x()));
+        }
+    }
+}
+
+// The benchmark's small figures (tests/data/capture/auto, made by
+// bench/digitize_auto/make_figures.py) inside their true frames: every series found, none
+// spurious, the RMS of dy within 1 % of the frame's height and the x span
+// covered, as zero-click success asks.
+TEST(auto_curves, benchmark_figures_meet_the_zero_click_bar_inside_the_true_frame)
+{
+    for (const char* name : {"fig_0006", "fig_0012", "fig_0028", "fig_0043", "fig_0044"}) {
+        SCOPED_TRACE(name);
+        const QString base = test_support::data_file(QStringLiteral("capture/auto/") + QLatin1String(name));
+        const QImage image(base + QStringLiteral(".png"));
+        QFile file(base + QStringLiteral(".json"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
+        const QJsonArray f = o[QStringLiteral("frame")].toArray();
+        curve_search search;
+        search.frame = QRect(QPoint(int(std::ceil(f[0].toDouble())), int(std::ceil(f[1].toDouble()))),
+                             QPoint(int(std::floor(f[2].toDouble())), int(std::floor(f[3].toDouble()))));
+        for (const QJsonValue& t : o[QStringLiteral("xticks")].toArray())
+            search.x_ticks.push_back(t[1].toDouble());
+        for (const QJsonValue& t : o[QStringLiteral("yticks")].toArray())
+            search.y_ticks.push_back(t[1].toDouble());
+        const std::vector<found_curve> found = find_curves(image, search);
+        const QJsonArray series = o[QStringLiteral("series")].toArray();
+        ASSERT_EQ(found.size(), std::size_t(series.size()));
+        auto pixel = [](const QJsonObject& axis, double v) {
+            const double t = axis[QStringLiteral("log")].toBool() ? std::log10(v) : v;
+            return axis[QStringLiteral("p0")].toDouble() + axis[QStringLiteral("p1")].toDouble() * t;
+        };
+        for (const QJsonValue& s : series) {
+            truth_series t{{}, QColor(s[QStringLiteral("colour")].toString()), s[QStringLiteral("style")].toString(), {}};
+            SCOPED_TRACE(t.colour.name().toStdString());
+            const QJsonArray xs = s[QStringLiteral("x")].toArray(), ys = s[QStringLiteral("y")].toArray();
+            for (qsizetype i = 0; i < xs.size(); ++i) {
+                const QPointF p(pixel(o[QStringLiteral("x")].toObject(), xs[i].toDouble()),
+                                pixel(o[QStringLiteral("y")].toObject(), ys[i].toDouble()));
+                if (t.kind != QLatin1String("markers") || search.frame.contains(p.toPoint()))
+                    t.pixels.push_back(p);
+            }
+            std::sort(t.pixels.begin(), t.pixels.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+            const auto c = std::min_element(found.begin(), found.end(), [&](const found_curve& a, const found_curve& b) {
+                return colour_distance(a.colour, t.colour) < colour_distance(b.colour, t.colour);
+            });
+            EXPECT_LT(colour_distance(c->colour, t.colour), 40);  // thin lines look paler
+            EXPECT_LT(rms_px(*c, t), 0.01 * search.frame.height());
+            if (t.kind == QLatin1String("markers"))
+                EXPECT_EQ(c->pixels.size(), t.pixels.size());
+            else
+                EXPECT_GT(c->pixels.back().x() - c->pixels.front().x(), 0.95 * (t.pixels.back().x() - t.pixels.front().x()));
         }
     }
 }
