@@ -240,7 +240,6 @@ void searcher::find_centres()
         double n = 0;
     };
     std::unordered_map<int, bin> bins;
-    double cores = 0;
     for (int y = frame_.top(); y <= frame_.bottom(); ++y)
         for (int x = frame_.left(); x <= frame_.right(); ++x) {
             if (masked_[index(x, y)])
@@ -265,7 +264,6 @@ void searcher::find_centres()
             b.add(c, to_rgb(p), 1);
             if (b.samples.size() < 24)
                 b.samples.emplace_back(x, y);
-            cores += 1;
         }
     // A bin's support counts its neighbour bins too: JPEG spreads a thin line's colour
     // over several bins, none of them large alone.
@@ -351,7 +349,6 @@ void searcher::find_centres()
                 ++j;
             }
         }
-    (void)cores;
 }
 
 // Which curve colour a pixel belongs to (-1: none) and its weight (1, or the share of the
