@@ -3,6 +3,7 @@
 
 #include "basics/number_text.h"
 #include "basics/text_file.h"
+#include "capture/auto_digitize.h"
 #include "capture/digitize.h"
 #include "capture/picture_files.h"
 
@@ -22,6 +23,7 @@ const QString usage_text = QStringLiteral(
     "                           [--curve-colour COLOUR [--distance D]] [--log-x] [--log-y]\n"
     "                           [--page N] [--dpi D]\n"
     "       tracto-cli digitize IMAGE... --output-dir DIR (same options)\n"
+    "       tracto-cli digitize IMAGE --auto [--output-dir DIR]\n"
     "\n"
     "Calibrates the picture by three reference points, collects every pixel of the region\n"
     "whose colour differs from the background (squared RGB distance above 10000), column\n"
@@ -43,6 +45,12 @@ const QString usage_text = QStringLiteral(
     "  --page, --dpi      for PDF files: the page (default 1) and its resolution (default 300)\n"
     "  --output-dir       several pictures, one calibration: each picture's lines go to\n"
     "                     DIR/NAME.xy, NAME being the picture's name without its suffix\n"
+    "\n"
+    "  --auto             no reference points: the axes are calibrated from the tick labels and\n"
+    "                     every curve of the frame is found by its colour; one xy file per\n"
+    "                     curve goes to DIR (default: the current folder), named after its\n"
+    "                     legend text or else its colour (#rrggbb). When an axis cannot be\n"
+    "                     calibrated safely, nothing is written and the reason is given\n"
     "\n"
     "Exit status: 0 done, 1 failed (collinear reference points, a reference value not\n"
     "above 0 on a logarithmic axis, unreadable picture, unwritable output), 2 usage error.\n");
@@ -130,12 +138,91 @@ int write_lines(const QString& file, const QStringList& lines)
     return exit_ok;
 }
 
+// A file name from a legend text: letters, digits and . _ - kept, the rest as _.
+QString file_stem(const capture::found_curve& c)
+{
+    QString stem;
+    for (const QChar ch : c.name.trimmed())
+        stem += ch.isLetterOrNumber() || ch == QLatin1Char('.') || ch == QLatin1Char('-') || ch == QLatin1Char('_')
+                    ? ch
+                    : QLatin1Char('_');
+    while (stem.startsWith(QLatin1Char('.')))
+        stem.remove(0, 1);
+    stem = stem.left(80);
+    return stem.isEmpty() ? c.colour.name() : stem;
+}
+
+int run_auto(const command& self, const parsed_arguments& a)
+{
+    if (a.positional.size() != 1)
+        return usage_error(self, QStringLiteral("--auto takes one picture"));
+    for (auto it = a.options.begin(); it != a.options.end(); ++it)
+        if (it.key() != QLatin1String("--output-dir"))
+            return usage_error(self, QStringLiteral("%1 does not go with --auto").arg(it.key()));
+    const QDir folder(a.options.value(QStringLiteral("--output-dir"), QStringLiteral(".")));
+    if (!folder.exists()) {
+        print_error(QStringLiteral("The folder \"%1\" does not exist.\n").arg(folder.path()));
+        return exit_failed;
+    }
+    QString error;
+    const QString picture_file = a.positional.front();
+    const QImage picture = capture::read_picture(picture_file, error);
+    if (picture.isNull()) {
+        print_error(error + QLatin1Char('\n'));
+        return exit_failed;
+    }
+    const capture::auto_digitize_result r = capture::auto_digitize(picture);
+    QString text;
+    const std::pair<const char*, const capture::axis_fit*> axes[] = {{"x", &r.axes.x}, {"y", &r.axes.y}};
+    for (const auto& [name, fit] : axes)
+        if (fit->ok)
+            text += QStringLiteral("%1 axis: %2, %3 inliers, residual %4 px\n")
+                        .arg(QLatin1String(name), capture::axis_model_name(*fit))
+                        .arg(fit->inliers)
+                        .arg(fit->residual_px, 0, 'f', 2);
+    if (!r.ok) {
+        print_out(text);
+        print_error(r.reasons.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        return exit_failed;
+    }
+    if (r.series.empty()) {
+        print_out(text);
+        print_error(QStringLiteral("No curve found in the frame.\n"));
+        return exit_failed;
+    }
+    QSet<QString> taken;
+    int result = exit_ok;
+    for (std::size_t i = 0; i < r.series.size(); ++i) {
+        const capture::auto_series& s = r.series[i];
+        QString stem = file_stem(s.curve);
+        for (int k = 2; taken.contains(stem.toLower()); ++k)
+            stem = file_stem(s.curve) + QStringLiteral("_%1").arg(k);
+        taken.insert(stem.toLower());
+        const QString file = folder.filePath(stem + QStringLiteral(".xy"));
+        QStringList lines;
+        lines.reserve(qsizetype(s.x.size()));
+        for (std::size_t k = 0; k < s.x.size(); ++k)
+            lines << QString::number(s.x[k], 'g', 8) + QLatin1Char(' ') + QString::number(s.y[k], 'g', 8);
+        if (!basics::write_text_lines(file, lines)) {
+            print_error(QStringLiteral("The file \"%1\" cannot be written.\n").arg(file));
+            result = exit_failed;
+            continue;
+        }
+        text += QStringLiteral("curve %1: \"%2\" %3 %4 -> %5 (%6 points)\n")
+                    .arg(i + 1)
+                    .arg(s.curve.name, s.curve.colour.name(), capture::curve_style_name(s.curve.kind), file)
+                    .arg(s.x.size());
+    }
+    print_out(text);
+    return result;
+}
+
 int run(const QStringList& all_arguments)
 {
     const command& self = digitize_command();
     QSet<QString> switches;
-    const QStringList arguments =
-        take_switches(all_arguments, {QStringLiteral("--log-x"), QStringLiteral("--log-y")}, switches);
+    const QStringList arguments = take_switches(
+        all_arguments, {QStringLiteral("--log-x"), QStringLiteral("--log-y"), QStringLiteral("--auto")}, switches);
     parsed_arguments a;
     QString parse_error;
     if (!parse_arguments(arguments,
@@ -148,6 +235,11 @@ int run(const QStringList& all_arguments)
         return usage_error(self, parse_error);
     if (a.positional.isEmpty())
         return usage_error(self, QStringLiteral("no picture given"));
+    if (switches.contains(QStringLiteral("--auto"))) {
+        if (switches.size() > 1)
+            return usage_error(self, QStringLiteral("--log-x and --log-y do not go with --auto"));
+        return run_auto(self, a);
+    }
     const bool to_folder = a.options.contains(QStringLiteral("--output-dir"));
     if (a.positional.size() > 1 && !to_folder)
         return usage_error(self, QStringLiteral("several pictures need --output-dir"));

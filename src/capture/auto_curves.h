@@ -14,6 +14,9 @@ struct curve_search {
     QRect frame;                  // the plot area (from find_axes)
     std::vector<text_box> words;  // text boxes to mask; legend texts name the series
     QColor background = Qt::white;
+    // Pixel positions of the ticks (columns on x, rows on y): grid lines there are masked
+    // even when dotted. Optional.
+    std::vector<double> x_ticks, y_ticks;
 };
 
 struct found_curve {

@@ -354,6 +354,48 @@ calibration_outcome capture_model::calibrate(const std::array<QString, 6>& real_
     return outcome;
 }
 
+calibration_outcome capture_model::calibrate_automatically(const std::array<QPoint, 3>& pixels,
+                                                           const std::array<QString, 6>& real_texts, bool log_x,
+                                                           bool log_y)
+{
+    begin_action(QStringLiteral("Automatic calibration"));
+    const calibration before = calibration_;
+    const auto matrix_before = calibration_matrix;
+    const std::array<bool, 3> placed_before = placed_;
+    for (int i = 0; i < 3; ++i)
+        set_reference_point(i + 1, pixels[std::size_t(i)].x(), pixels[std::size_t(i)].y());
+    const calibration_outcome outcome = compute_calibration(calibration_matrix, real_texts, calibration_, log_x, log_y);
+    if (outcome != calibration_outcome::done) {
+        // Nothing changes when the automatic values do not calibrate.
+        calibration_ = before;
+        calibration_matrix = matrix_before;
+        placed_ = placed_before;
+        if (view_)
+            view_->reference_marks_changed();
+    }
+    end_action();
+    if (outcome == calibration_outcome::done)
+        status(QStringLiteral("Calibrated from the picture: check P1, P2 and P3 and their values; move them and "
+                              "press Calibrate when one is off"));
+    return outcome;
+}
+
+void capture_model::take_curve(const std::vector<QPointF>& pixels, const QString& name)
+{
+    begin_action(QStringLiteral("Take curve"));
+    x_values.reserve(x_values.size() + pixels.size());
+    y_values.reserve(y_values.size() + pixels.size());
+    for (const QPointF& p : pixels) {
+        x_values.push_back(float(calibration_.real_x(p.x(), p.y())));
+        y_values.push_back(float(calibration_.real_y(p.x(), p.y())));
+        ++point_count;
+    }
+    end_action();
+    if (view_)
+        view_->scan_count_changed(QString::number(point_count));
+    status(QStringLiteral("Curve %1 taken: %2 points; press Process for the data").arg(name).arg(pixels.size()));
+}
+
 void capture_model::mousedown(int X, int Y, bool scan_checked, const QString& width_text)
 {
     switch (capture_mode) {

@@ -9,6 +9,7 @@
 #include "capture/memo_buffer.h"
 
 #include <QImage>
+#include <QPointF>
 #include <QRect>
 #include <QString>
 #include <QUndoStack>
@@ -98,6 +99,13 @@ public:
     calibration_outcome calibrate(const std::array<QString, 6>& real_texts, bool log_x = false,
                                   bool log_y = false);
     const calibration& coefficients() const { return calibration_; }
+    // The automatic calibration: places P1-P3 at `pixels` and calibrates on `real_texts`,
+    // one undoable step.
+    calibration_outcome calibrate_automatically(const std::array<QPoint, 3>& pixels,
+                                                const std::array<QString, 6>& real_texts, bool log_x, bool log_y);
+    // Takes a found curve's points (sub-pixel picture positions) as a scan would, one
+    // undoable step; the picture stays as it is.
+    void take_curve(const std::vector<QPointF>& pixels, const QString& name);
     float real_x(int X, int Y) const;
     float real_y(int X, int Y) const;
 

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -230,4 +231,43 @@ TEST_F(digitize_cli, pdf_page_and_resolution)
     const run_result bad_dpi = run_cli(calibration + QStringList{"--dpi", "0"});
     EXPECT_EQ(bad_dpi.exit_code, 2);
     EXPECT_TRUE(bad_dpi.err.contains("--dpi")) << bad_dpi.err.toStdString();
+}
+
+TEST_F(digitize_cli, auto_writes_a_file_per_curve_or_abstains_without_files)
+{
+    const QString out = dir.filePath("auto");
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QString figure = test_support::data_file(QStringLiteral("capture/auto_curves/three_lines.png"));
+    const run_result r = run_cli({"digitize", figure, "--auto", "--output-dir", out});
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5) << r.out.toStdString();
+    EXPECT_TRUE(QRegularExpression("^x axis: lin, \\d+ inliers, residual \\d\\.\\d\\d px$").match(lines[0]).hasMatch());
+    EXPECT_TRUE(lines[1].startsWith("y axis: lin, "));
+    EXPECT_TRUE(QRegularExpression("^curve 1: \"sine\" #[0-9a-f]{6} line -> .*/sine\\.xy \\(\\d+ points\\)$")
+                    .match(lines[2])
+                    .hasMatch())
+        << lines[2].toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList({"cosine.xy", "ramp.xy", "sine.xy"}));
+    // The ramp 0.1 x - 0.5, read back.
+    QFile ramp(QDir(out).filePath("ramp.xy"));
+    ASSERT_TRUE(ramp.open(QIODevice::ReadOnly));
+    int n = 0;
+    for (const QByteArray& line : ramp.readAll().split('\n')) {
+        const QList<QByteArray> xy = line.trimmed().split(' ');
+        if (xy.size() != 2)
+            continue;
+        EXPECT_NEAR(xy[1].toDouble(), 0.1 * xy[0].toDouble() - 0.5, 0.01);
+        ++n;
+    }
+    EXPECT_GT(n, 400);
+
+    // A picture without axes: the reason, exit 1, no files.
+    const QString empty_dir = dir.filePath("none");
+    ASSERT_TRUE(QDir().mkpath(empty_dir));
+    const run_result abstained = run_cli({"digitize", picture, "--auto", "--output-dir", empty_dir});
+    EXPECT_EQ(abstained.exit_code, 1);
+    EXPECT_TRUE(abstained.err.startsWith("x axis: not calibrated: ")) << abstained.err.toStdString();
+    EXPECT_TRUE(QDir(empty_dir).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(run_cli({"digitize", picture, "--auto", "--p1", "0,0:0,0"}).exit_code, 2);
 }

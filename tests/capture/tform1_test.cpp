@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -685,6 +686,48 @@ private slots:
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &plain);
         QCOMPARE(f.Image1->zoom(), std::sqrt(2.0));
+        check_script();
+    }
+
+    void automatic_calibrates_lists_curves_and_takes_one_undoably()
+    {
+        TForm1 f;
+        // A figure without a picture: nothing happens.
+        f.automatic->click();
+        QVERIFY(!f.found_curves->isEnabled());
+        QVERIFY(f.load_picture_file(test_support::data_file("capture/auto_curves/three_lines.png")));
+        const auto before = f.model().coefficients();
+        f.automatic->click();
+        QVERIFY2(script->messages.isEmpty(), qPrintable(script->messages.join('\n')));
+        QCOMPARE(f.model().reference_marks().size(), std::size_t(3));
+        QVERIFY(!f.p_xr1->text().isEmpty() && !f.p_yr3->text().isEmpty());
+        QVERIFY(!f.log_x->isChecked() && !f.log_y->isChecked());
+        // The figure's data point (0, 0) lies at pixel (102.05, 241.9); matplotlib draws the
+        // ticks at whole pixels, up to a pixel off (0.022 in x).
+        QVERIFY(std::fabs(f.model().real_x(102, 242)) < 0.03f);
+        QVERIFY(std::fabs(f.model().real_y(102, 242)) < 0.01f);
+        QCOMPARE(f.found_curves->count(), 3);
+        QCOMPARE(f.found_curves->itemText(0), QString("sine (line)"));
+        QCOMPARE(f.found_curves->itemText(2), QString("ramp (line)"));
+
+        f.found_curves->activated(2);
+        const int taken = f.model().point_count;
+        QVERIFY(taken > 400);
+        // The ramp 0.1 x - 0.5: its points lie on it.
+        for (std::size_t i = 0; i < f.model().x_values.size(); i += 50)
+            QVERIFY(std::fabs(f.model().y_values[i] - (0.1f * f.model().x_values[i] - 0.5f)) < 0.01f);
+        f.Button2->click();  // Process as usual
+        QCOMPARE(memo(f).size(), 100);
+
+        f.Undo1->trigger();  // Process
+        f.Undo1->trigger();  // the curve
+        QCOMPARE(f.model().point_count, 0);
+        f.Undo1->trigger();  // the calibration
+        QVERIFY(f.model().coefficients() == before);
+        QVERIFY(f.model().reference_marks().empty());
+        f.Redo1->trigger();
+        f.Redo1->trigger();
+        QCOMPARE(f.model().point_count, taken);
         check_script();
     }
 

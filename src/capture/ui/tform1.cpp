@@ -2,6 +2,7 @@
 
 #include "basics/file_names.h"
 #include "basics/number_text.h"
+#include "capture/auto_digitize.h"
 #include "capture/picture_files.h"
 #include "capture/ui/picture_view.h"
 #include "optics/nv_dielectric_function.h"
@@ -27,6 +28,9 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSpinBox>
@@ -366,6 +370,15 @@ void TForm1::build_figure_controls()
     connect(magnifier, &QCheckBox::toggled, this, &TForm1::update_loupe);
     connect(scan, &QCheckBox::toggled, this, &TForm1::update_loupe);
 
+    // Zero-click digitizing, after the other controls of the left panel.
+    automatic = placed(button(left, "automatic", QStringLiteral("Automatic")), "automatic", 8, 538, 89, 24);
+    automatic->setToolTip(QStringLiteral("Calibrate from the picture's axes and tick labels and find its curves"));
+    found_curves = placed(new QComboBox(left), "found_curves", 8, 565, 89, 22);
+    found_curves->setToolTip(QStringLiteral("The curves found by Automatic: choose one to take its points"));
+    found_curves->setEnabled(false);
+    connect(automatic, &QPushButton::clicked, this, &TForm1::AutomaticClick);
+    connect(found_curves, &QComboBox::activated, this, &TForm1::take_found_curve);
+
     // Undo and redo.
     model_.set_undo_enabled(true);
     QUndoStack& stack = model_.undo_stack();
@@ -503,6 +516,74 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::AutomaticClick()
+{
+    const QImage& picture = model_.picture();
+    if (picture.isNull()) {
+        statusBar()->showMessage(QStringLiteral("Load a picture first"));
+        return;
+    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto_digitize_result r = auto_digitize(picture);
+    QGuiApplication::restoreOverrideCursor();
+    if (!r.ok) {
+        // The manual calibration stays as it was.
+        ::ui::show_message(r.reasons.join(QLatin1Char('\n')));
+        statusBar()->showMessage(r.reasons.join(QStringLiteral("; ")));
+        return;
+    }
+    // P1 and P2 on the ends of the x axis's ticks, P3 at the top of the y axis's, each at
+    // a whole pixel with the fitted value there.
+    auto ends = [](const axis_fit& fit) {
+        double lo = fit.ticks.front().first, hi = lo;
+        for (const auto& t : fit.ticks) {
+            lo = std::min(lo, t.first);
+            hi = std::max(hi, t.first);
+        }
+        return std::pair<int, int>(int(std::lround(lo)), int(std::lround(hi)));
+    };
+    const auto [x_lo, x_hi] = ends(r.axes.x);
+    const auto [y_top, y_bottom] = ends(r.axes.y);
+    const std::array<QPoint, 3> pixels = {QPoint(x_lo, y_bottom), QPoint(x_hi, y_bottom), QPoint(x_lo, y_top)};
+    std::array<QString, 6> reals;
+    for (std::size_t i = 0; i < 3; ++i) {
+        reals[2 * i] = QString::number(axis_value(r.axes.x, pixels[i].x()), 'g', 8);
+        reals[2 * i + 1] = QString::number(axis_value(r.axes.y, pixels[i].y()), 'g', 8);
+    }
+    if (model_.calibrate_automatically(pixels, reals, r.axes.x.log, r.axes.y.log) != calibration_outcome::done)
+        return;
+    QLineEdit* edits[] = {p_xr1, p_yr1, p_xr2, p_yr2, p_xr3, p_yr3};
+    for (std::size_t i = 0; i < 6; ++i)
+        edits[i]->setText(reals[i]);
+    log_x->setChecked(r.axes.x.log);
+    log_y->setChecked(r.axes.y.log);
+
+    auto_curves_.clear();
+    found_curves->clear();
+    for (const auto_series& s : r.series) {
+        QPixmap swatch(12, 12);
+        swatch.fill(s.curve.colour);
+        const QString name = s.curve.name.isEmpty() ? s.curve.colour.name() : s.curve.name;
+        found_curves->addItem(QIcon(swatch), name + QStringLiteral(" (") + curve_style_name(s.curve.kind) + QLatin1Char(')'));
+        auto_curves_.push_back(s.curve);
+    }
+    found_curves->setCurrentIndex(-1);
+    found_curves->setEnabled(!auto_curves_.empty());
+    statusBar()->showMessage(
+        auto_curves_.empty()
+            ? QStringLiteral("Calibrated from the picture; no curve found: capture it by hand")
+            : QStringLiteral("Calibrated from the picture; %1 curve(s) found: choose one in the list to take it")
+                  .arg(auto_curves_.size()));
+}
+
+void TForm1::take_found_curve(int index)
+{
+    if (index < 0 || std::size_t(index) >= auto_curves_.size())
+        return;
+    const found_curve& c = auto_curves_[std::size_t(index)];
+    model_.take_curve(c.pixels, QLatin1Char('"') + (c.name.isEmpty() ? c.colour.name() : c.name) + QLatin1Char('"'));
 }
 
 void TForm1::set_curve_colourClick()

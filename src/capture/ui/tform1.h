@@ -3,6 +3,7 @@
 // the capture controls and "The data". All logic lives in capture::capture_model; the
 // window forwards its events and shows what the model reports.
 
+#include "capture/auto_curves.h"
 #include "capture/capture_model.h"
 #include "spectra/nv_y_field.h"
 #include "capture/ui/memo_control.h"
@@ -18,6 +19,7 @@ class Treport_window;
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -94,6 +96,11 @@ public:
     QMenu* Edit1 = nullptr;
     QAction *Undo1 = nullptr, *Redo1 = nullptr, *Preview1 = nullptr;
 
+    // Zero-click digitizing: "Automatic" calibrates from the picture and lists the curves
+    // it finds; choosing one takes its points.
+    QPushButton* automatic = nullptr;
+    QComboBox* found_curves = nullptr;
+
     // Zoom of the picture: menu "View", tool bar, Ctrl+wheel and Ctrl++, Ctrl+-, Ctrl+0.
     QMenu* View1 = nullptr;
     QAction *ZoomIn1 = nullptr, *ZoomOut1 = nullptr, *FitToWindow1 = nullptr, *ActualSize1 = nullptr;
@@ -137,6 +144,8 @@ public slots:
     void Button9Click();
     void Button10Click();
     void set_curve_colourClick();
+    void AutomaticClick();
+    void take_found_curve(int index);
 
 public:
     // The spectra the window owns ("Tracto output", "Field 1", "Field 2").
@@ -191,6 +200,7 @@ private:
     // The workbook window when this window created it.
     ::workbook::Treport_window* report_window_ = nullptr;
     QString help_file_;
+    std::vector<found_curve> auto_curves_;
 };
 
 }  // namespace capture::ui
