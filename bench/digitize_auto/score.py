@@ -192,7 +192,7 @@ def zero_click(truth, outdir, calibrated):
 def cli_knows_auto(cli):
     if not cli or not os.path.exists(cli):
         return False
-    out = subprocess.run([cli, "digitize", "--help"], capture_output=True, text=True)
+    out = subprocess.run([cli, "digitize", "--help"], capture_output=True, text=True, encoding="cp1252", errors="replace")
     return "--auto" in out.stdout + out.stderr
 
 
@@ -218,7 +218,7 @@ def run_one(args, fig, use_cli):
         d = tempfile.mkdtemp(prefix="digitize_auto_")
         t0 = time.time()
         out = subprocess.run([args.cli, "digitize", fig, "--auto", "--output-dir", d],
-                             capture_output=True, text=True, timeout=120)
+                             capture_output=True, text=True, encoding="cp1252", errors="replace", timeout=120)
         res["seconds"] += time.time() - t0
         res["cli_rc"] = out.returncode
         res["cli_out"] = out.stdout + out.stderr
