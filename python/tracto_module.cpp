@@ -8,6 +8,7 @@
 #include "basics/number_text.h"
 #include "basics/startup.h"
 #include "basics/units.h"
+#include "capture/auto_digitize.h"
 #include "capture/digitize.h"
 #include "capture/picture_files.h"
 #include "formula/formula.h"
@@ -534,11 +535,50 @@ QImage image_argument(const py::object& image, int page, double dpi)
     return picture;
 }
 
-py::tuple digitize(const py::object& image, const py::object& p1, const py::object& p2, const py::object& p3,
-                   const py::object& curve_colour, bool log_x, bool log_y, int points, const py::object& background,
-                   const py::object& region, const py::object& distance, int digits_x, int digits_y, int page,
-                   double dpi)
+// Zero-click: every curve found, with the calibration read from the picture.
+py::list digitize_automatically(const py::object& image, int page, double dpi)
 {
+    if (page < 1)
+        throw py::value_error("page counts from 1");
+    if (!(dpi >= 10 && dpi <= 2400))
+        throw py::value_error("dpi must lie from 10 to 2400");
+    const QImage picture = image_argument(image, page, dpi);
+    capture::auto_digitize_result r;
+    {
+        py::gil_scoped_release release;
+        r = capture::auto_digitize(picture);
+    }
+    if (!r.ok)
+        throw tracto_failure{true, r.reasons.join(QLatin1Char('\n')), r.reasons};
+    py::list out;
+    for (const capture::auto_series& s : r.series) {
+        py::dict d;
+        d["name"] = to_std(s.curve.name);
+        d["colour"] = to_std(s.curve.colour.name());
+        d["style"] = to_std(capture::curve_style_name(s.curve.kind));
+        d["x"] = py::array_t<double>(py::ssize_t(s.x.size()), s.x.data());
+        d["y"] = py::array_t<double>(py::ssize_t(s.y.size()), s.y.data());
+        d["x_axis"] = to_std(capture::axis_model_name(r.axes.x));
+        d["y_axis"] = to_std(capture::axis_model_name(r.axes.y));
+        out.append(d);
+    }
+    return out;
+}
+
+py::object digitize(const py::object& image, const py::object& p1, const py::object& p2, const py::object& p3,
+                    const py::object& curve_colour, bool log_x, bool log_y, int points, const py::object& background,
+                    const py::object& region, const py::object& distance, int digits_x, int digits_y, int page,
+                    double dpi, bool automatic)
+{
+    if (automatic) {
+        if (!p1.is_none() || !p2.is_none() || !p3.is_none() || !curve_colour.is_none() || log_x || log_y ||
+            !region.is_none() || !distance.is_none() || !background.is_none())
+            throw py::value_error("auto=True reads the axes and curves from the picture: give no reference "
+                                  "points, colour, region or log flags");
+        return digitize_automatically(image, page, dpi);
+    }
+    if (p1.is_none() || p2.is_none() || p3.is_none())
+        throw py::value_error("p1, p2 and p3 are needed (or auto=True)");
     capture::digitize_request request;
     request.points = {reference_argument(p1, "p1"), reference_argument(p2, "p2"), reference_argument(p3, "p3")};
     if (!background.is_none())
@@ -915,12 +955,18 @@ PYBIND11_MODULE(tracto, m)
           "Evaluates Y(X,Y)=expr at every point as a formula spectrum does (read in upper case; x and y rounded "
           "to 4-byte floats, the results too: the program's values bit for bit). y: None is 0. Returns a float64 "
           "array; raises ReadError when the formula cannot be parsed.");
-    m.def("digitize", &digitize, py::arg("image"), py::arg("p1"), py::arg("p2"), py::arg("p3"),
+    m.def("digitize", &digitize, py::arg("image"), py::arg("p1") = py::none(), py::arg("p2") = py::none(),
+          py::arg("p3") = py::none(),
           py::arg("curve_colour") = py::none(), py::arg("log_x") = false, py::arg("log_y") = false,
           py::arg("points") = 100, py::arg("background") = py::none(), py::arg("region") = py::none(),
           py::arg("distance") = py::none(), py::arg("digits_x") = 4, py::arg("digits_y") = 4, py::arg("page") = 1,
-          py::arg("dpi") = 300.0,
+          py::arg("dpi") = 300.0, py::arg("auto") = false,
           "Digitizes a curve as tracto-cli digitize does; returns (x, y) float64 arrays.\n\n"
+          "auto=True: no reference points; the axes are calibrated from the picture (tick marks and their\n"
+          "labels) and every curve in the frame is found, as tracto-cli digitize --auto does. Returns a list\n"
+          "of dicts with name (legend text or \"\"), colour (\"#rrggbb\"), style (line, dashed, markers), x, y\n"
+          "(float64 arrays) and x_axis, y_axis (lin or log); raises ReadError with the reason when an axis\n"
+          "cannot be calibrated. Check the result against the picture.\n\n"
           "image: a picture or PDF file (str or os.PathLike) or an array (height, width, 3 or 4) of uint8.\n"
           "p1, p2, p3: reference points (X, Y, x, y), a pixel and its real coordinates.\n"
           "curve_colour: collect pixels near this colour (\"#RRGGBB\" or (r, g, b); distance: how near, default\n"

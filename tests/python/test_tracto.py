@@ -272,6 +272,27 @@ def test_digitize_as_the_cli(tmp_path):
         tracto.digitize(picture, p1=(0, 0, 0, 0), p2=(1, 1, 1, 1), p3=(2, 2, 2, 2))
 
 
+def test_digitize_automatically_as_the_cli(tmp_path):
+    figure = SOURCE / "tests/data/capture/auto/fig_0004.png"
+    r = cli("digitize", figure, "--auto", "--output-dir", tmp_path)
+    assert r.returncode == 0
+    curves = [line for line in r.stdout.decode("cp1252").splitlines() if line.startswith("curve ")]
+    found = tracto.digitize(figure, auto=True)
+    assert len(found) == len(curves) >= 1
+    for line, series in zip(curves, found):
+        name, colour, style = line.split('"')[1], line.split()[3], line.split()[4]
+        assert (series["name"], series["colour"], series["style"]) == (name, colour, style)
+        assert series["x_axis"] == "lin" and series["y_axis"] == "lin"
+        written = np.loadtxt(line.split(" -> ")[1].rsplit(" (", 1)[0], ndmin=2)
+        assert len(series["x"]) == len(written)
+        assert np.allclose(series["x"], written[:, 0], rtol=1e-4) and np.allclose(series["y"], written[:, 1], rtol=1e-4)
+    # A picture without axes: the reason, no guess.
+    with pytest.raises(tracto.ReadError, match="axis"):
+        tracto.digitize(np.full((40, 60, 3), 255, dtype=np.uint8), auto=True)
+    with pytest.raises(ValueError):
+        tracto.digitize(figure, p1=(0, 0, 0, 0), auto=True)
+
+
 def properties_table(path):
     """The properties CSV as float32: its shortest texts give every 4-byte value back."""
     lines = pathlib.Path(path).read_text().splitlines()[1:]
