@@ -1,5 +1,7 @@
 // Targets: "Process" of 1,000,000 points in random x order under 0.3 s; digitize of a
 // 4000 x 3000 picture under 0.5 s.
+#include "graph_picture.h"
+
 #include "capture/capture_model.h"
 #include "capture/digitize.h"
 #include "capture/picture_files.h"
@@ -39,28 +41,6 @@ void process_million(benchmark::State& state)
 }
 BENCHMARK(process_million)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A plotted curve: white page, black frame and ticks, a thick sine curve.
-QImage graph_picture()
-{
-    QImage img(4000, 3000, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    p.setPen(QPen(Qt::black, 3));
-    p.drawRect(200, 200, 3600, 2600);
-    for (int x = 200; x <= 3800; x += 360)
-        p.drawLine(x, 2800, x, 2770);
-    QPainterPath curve;
-    for (int x = 200; x <= 3800; ++x) {
-        const double y = 1500 - 1000 * std::sin((x - 200) / 3600.0 * 6.283) * std::exp(-(x - 200) / 3000.0);
-        if (x == 200)
-            curve.moveTo(x, y);
-        else
-            curve.lineTo(x, y);
-    }
-    p.setPen(QPen(Qt::blue, 4));
-    p.drawPath(curve);
-    return img;
-}
 
 capture::digitize_request request_for(const QImage& img)
 {
