@@ -12,6 +12,8 @@
 
 #include <QXmlStreamReader>
 
+#include <charconv>
+
 #include <cmath>
 #include <cstring>
 
@@ -112,11 +114,22 @@ bool read_footer(QByteArrayView xml, layout& l, QString& error)
             l.width = a.value(QLatin1String("width")).toLongLong();
             l.height = a.value(QLatin1String("height")).toLongLong();
         } else if (r.name() == QLatin1String("Wavelength") && l.wavelengths.empty()) {
-            const QString text = r.readElementText();
-            for (QStringView part : QStringView(text).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-                bool ok = false;
-                const double v = part.trimmed().toDouble(&ok);
-                if (!ok) {
+            // Thousands of long decimals: from_chars reads them correctly rounded, many times
+            // faster than QString's conversion.
+            const QByteArray text = r.readElementText().toLatin1();
+            for (qsizetype from = 0; from <= text.size();) {
+                qsizetype to = text.indexOf(',', from);
+                if (to < 0)
+                    to = text.size();
+                QByteArrayView part = QByteArrayView(text).sliced(from, to - from).trimmed();
+                from = to + 1;
+                if (part.isEmpty())
+                    continue;
+                if (part.startsWith('+'))
+                    part = part.sliced(1);
+                double v = 0;
+                const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), v);
+                if (ec != std::errc() || end != part.data() + part.size()) {
                     error = QStringLiteral("holds a wavelength that is no number");
                     return false;
                 }
