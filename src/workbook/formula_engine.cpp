@@ -504,8 +504,23 @@ value evaluator::eval_arg(const node& n)
     }
     case node::binary: break;
     }
-    const value l = eval(n.args[0]);
-    const value r = eval(n.args[1]);
+    // A long chain such as 1+1+...+1 nests to the left: walk its left spine in a loop, so
+    // that its length costs no stack (operands still evaluate left to right).
+    std::vector<const node*> spine{&n};
+    while (spine.back()->args[0].op == node::binary)
+        spine.push_back(&spine.back()->args[0]);
+    value acc = eval(spine.back()->args[0]);
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+        const value r = eval((*it)->args[1]);
+        acc = binary_result(**it, acc, r);
+        if (*it != &n)
+            acc = deref(acc);
+    }
+    return acc;
+}
+
+value evaluator::binary_result(const node& n, const value& l, const value& r)
+{
     int rows = 0, columns = 0;
     bool too_large = false;
     if (array_shape({&l, &r}, rows, columns, too_large)) {

@@ -103,6 +103,8 @@ public:
     value eval(const node& n);
     // As eval, but a reference stays a reference (function arguments).
     value eval_arg(const node& n);
+    // One binary operation on its evaluated operands (element by element over arrays).
+    value binary_result(const node& n, const value& l, const value& r);
     value deref(const value& v);
     value cell_value(int sheet, int row, int column);
     // A formula cell's result, evaluating it first when needed.
