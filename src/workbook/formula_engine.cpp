@@ -504,6 +504,10 @@ value evaluator::eval_arg(const node& n)
     }
     case node::binary: break;
     }
+    if (n.args[0].op != node::binary) {
+        const value l = eval(n.args[0]);
+        return binary_result(n, l, eval(n.args[1]));
+    }
     // A long chain such as 1+1+...+1 nests to the left: walk its left spine in a loop, so
     // that its length costs no stack (operands still evaluate left to right).
     std::vector<const node*> spine{&n};
