@@ -186,6 +186,74 @@ TEST(TextTables, XyImportReadsAsLineByLine)
     }
 }
 
+// The fast path's numbers round as the line reader's extended quotient does, also
+// where a double quotient lands exactly halfway between two floats; and a table large
+// enough to be read in two halves at once, odd lines in both, reads as one pass.
+TEST(TextTables, XyImportRoundsAndSplitsAsLineByLine)
+{
+    const spectrum_format* xy = format_by_cli_name(QStringLiteral("xy"));
+    ASSERT_NE(xy, nullptr);
+    preset_answers answers;
+    auto line_by_line = [](const QByteArray& text) {
+        xy_pairs pairs;
+        line_cursor cursor(text);
+        QByteArrayView line;
+        while (cursor.next(line)) {
+            float x = 0, y = 0;
+            if (parse_xy_line(line, x, y))
+                pairs.add(x, y);
+        }
+        import_data expected;
+        take_refined(expected, pairs, true);
+        return expected;
+    };
+    auto expect_same = [](const import_data& fast, const import_data& expected, const char* what) {
+        ASSERT_EQ(fast.status, expected.status) << what;
+        ASSERT_EQ(fast.points, expected.points) << what;
+        EXPECT_EQ(fast.x_min, expected.x_min) << what;
+        EXPECT_EQ(fast.x_max, expected.x_max) << what;
+        ASSERT_EQ(fast.values.size(), expected.values.size()) << what;
+        EXPECT_EQ(std::memcmp(fast.values.data(), expected.values.data(), fast.values.size() * sizeof(float)), 0)
+            << what;
+    };
+    struct case_t {
+        const char* token;
+        float value;
+    } cases[] = {
+        {"16777217", 16777216.0f},             // exactly halfway: to even
+        {"16777219", 16777220.0f},             // exactly halfway: to even, upwards
+        {"16777217.0000001", 16777218.0f},     // just above halfway
+        {"87.37742233276367", 87.3774185180664f},     // the double quotient is halfway, the exact one not
+        {"-6.344921827316284", -6.344921588897705f},  // likewise, the other way
+        {"1.0000000596046448", 1.00000012f},          // just above halfway (beyond a double's digits)
+        {"1.0000000596046446", 1.0f},                 // just below halfway
+        {"0.0000000000000000001", 1e-19f},
+        {"0.1", 0.1f},
+        {"-0.000000", -0.0f},
+        {"340282356779733661", 340282356779733661.0f},
+    };
+    for (const case_t& c : cases) {
+        const QByteArray text = QByteArray("1 ") + c.token + "\n2 " + c.token + "\n3 " + c.token + "\n";
+        const import_data fast = xy->read(text, {}, answers);
+        ASSERT_EQ(fast.status, import_result::ok) << c.token;
+        ASSERT_EQ(fast.values.size(), 3u) << c.token;
+        EXPECT_EQ(std::memcmp(&fast.values[0], &c.value, sizeof(float)), 0) << c.token << " " << fast.values[0];
+        expect_same(fast, line_by_line(text), c.token);
+    }
+    QByteArray big;
+    std::mt19937 random(29);
+    for (int line = 0; big.size() < (1 << 20) + (1 << 16); ++line) {
+        big += QByteArray::number(double(random() % 1000000) / 997, 'f', 6) + ' ' +
+               QByteArray::number(double(random() % 2000000) / 1000 - 1000, 'f', int(random() % 8));
+        if (line % 5000 == 0)
+            big += line % 10000 ? " ; comment" : "\t7";
+        big += '\n';
+        if (line % 7919 == 0)
+            big += "header text\n";
+    }
+    expect_same(xy->read(big, {}, answers), line_by_line(big), "a table read in two halves");
+}
+
 TEST(TextTables, ColumnMemoAndWindowLines)
 {
     struct case_t {

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <thread>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -19,6 +21,10 @@ namespace spectra {
 namespace {
 
 const QString no_output_message = QStringLiteral("Warning: no output to file!");
+
+// Powers of ten a double holds exactly.
+constexpr double double_power_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // Powers of ten a long double holds exactly, as read_real divides by them.
 constexpr long double power_of_ten[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
@@ -42,6 +48,50 @@ constexpr std::array<unsigned char, 256> char_classes = [] {
 
 inline unsigned char class_of(const char* p) { return char_classes[static_cast<unsigned char>(*p)]; }
 
+constexpr std::uint64_t decimal_scale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// The value of eight ASCII digits, the first in the lowest byte.
+inline std::uint64_t eight_digits(std::uint64_t v)
+{
+    v -= 0x3030303030303030u;
+    v = v * 10 + (v >> 8);
+    return (((v & 0x000000FF000000FFu) * 0x000F424000000064u) +
+            (((v >> 16) & 0x000000FF000000FFu) * 0x0000271000000001u)) >> 32;
+}
+
+// The digits from p taken into mantissa (mantissa * 10 + digit each; it wraps beyond 19
+// digits, where the caller gives up); returns the first byte after them. Eight bytes at
+// a time where the text has them, so the run's length costs no branch per digit.
+inline const char* digit_run(const char* p, const char* end, std::uint64_t& mantissa)
+{
+    while (end - p >= 8) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, p, sizeof v);
+        // The high bit of each byte that is no digit: below '0' borrows, above '9' carries.
+        // Borrows and carries reach only bytes after the first such byte.
+        const std::uint64_t others = ((v + 0x4646464646464646u) | (v - 0x3030303030303030u)) & 0x8080808080808080u;
+        if (others == 0) {
+            mantissa = mantissa * 100000000u + eight_digits(v);
+            p += 8;
+            continue;
+        }
+        const int n = __builtin_ctzll(others) / 8;
+        if (n > 0) {
+            // The n digits moved to the top, '0's in front of them.
+            const int shift = 8 * (8 - n);
+            v = (v << shift) | (0x3030303030303030u >> (64 - shift));
+            mantissa = mantissa * decimal_scale[n] + eight_digits(v);
+        }
+        return p + n;
+    }
+    unsigned d = 0;
+    while (p < end && (d = unsigned(static_cast<unsigned char>(*p)) - '0') < 10) {
+        mantissa = mantissa * 10 + d;
+        ++p;
+    }
+    return p;
+}
+
 // A number of the common form ([sign] digits [. digits], at most 19 digits) from p, as
 // read_float reads it: the same long double quotient rounded to a float. Null when the
 // text is of another form (the general reader decides then).
@@ -54,23 +104,31 @@ const char* simple_float(const char* p, const char* end, float& value)
     }
     std::uint64_t mantissa = 0;
     const char* const first = p;
-    unsigned d = 0;
-    while (p < end && (d = unsigned(static_cast<unsigned char>(*p)) - '0') < 10) {
-        mantissa = mantissa * 10 + d;
-        ++p;
-    }
+    p = digit_run(p, end, mantissa);
     int digits = int(p - first), fraction = 0;
     if (p < end && *p == '.') {
         const char* const first_decimal = ++p;
-        while (p < end && (d = unsigned(static_cast<unsigned char>(*p)) - '0') < 10) {
-            mantissa = mantissa * 10 + d;
-            ++p;
-        }
+        p = digit_run(p, end, mantissa);
         fraction = int(p - first_decimal);
         digits += fraction;
     }
     if (digits == 0 || digits > 19)
         return nullptr;
+    if (mantissa < (std::uint64_t(1) << 53)) {
+        // Both operands are exact, so q is the quotient rounded once. The extended
+        // quotient rounds to the same float unless q lies exactly halfway between two
+        // floats (then the extended one may lie off the midpoint too): that case, and
+        // values outside the normal float range, take the extended division below.
+        const double q = fraction ? double(mantissa) / double_power_of_ten[fraction] : double(mantissa);
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &q, sizeof bits);
+        const unsigned biased_exponent = unsigned(bits >> 52) & 0x7ff;
+        const bool halfway = (bits & 0x1fffffff) == 0x10000000;
+        if (q == 0 || (!halfway && biased_exponent >= 1023 - 126 && biased_exponent <= 1023 + 127)) {
+            value = float(negative ? -q : q);
+            return p;
+        }
+    }
     const long double m = (long double)mantissa;
     const long double v = fraction ? m / power_of_ten[fraction] : m;
     value = float(negative ? -v : v);
@@ -135,15 +193,10 @@ const char* simple_xy_line(const char* p, const char* end, xy_pairs& pairs)
     return p;
 }
 
-import_data read_xy(QByteArrayView bytes, const import_options& options, import_questions&)
+// The pairs of the lines in [p, end), which starts a line: the fast path for common
+// lines, the line reader for the others.
+void read_xy_lines(const char* p, const char* const end, xy_pairs& pairs)
 {
-    import_data data;
-    xy_pairs pairs;
-    const char* p = bytes.data();
-    const char* const end = p + bytes.size();
-    const std::size_t expected = count_line_feeds(p, end) + 1;
-    pairs.x.reserve(expected);
-    pairs.y.reserve(expected);
     while (p < end) {
         if (const char* next = simple_xy_line(p, end, pairs)) {
             p = next;
@@ -157,6 +210,58 @@ import_data read_xy(QByteArrayView bytes, const import_options& options, import_
             pairs.add(x, y);
         const void* feed = std::memchr(p, '\n', std::size_t(end - p));
         p = feed ? static_cast<const char*>(feed) + 1 : end;
+    }
+}
+
+// Tables this large are read in two halves at once; each line is read on its own, so
+// the halves joined in order are the pairs of one pass.
+constexpr qsizetype parallel_table_bytes = qsizetype(1) << 20;
+
+import_data read_xy(QByteArrayView bytes, const import_options& options, import_questions&)
+{
+    import_data data;
+    xy_pairs pairs;
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    const char* middle = end;
+    if (bytes.size() >= parallel_table_bytes && std::thread::hardware_concurrency() > 1) {
+        const void* feed = std::memchr(begin + bytes.size() / 2, '\n', std::size_t(end - begin) - std::size_t(bytes.size() / 2));
+        if (feed)
+            middle = static_cast<const char*>(feed) + 1;
+    }
+    const std::size_t expected = count_line_feeds(begin, end) + 1;
+    pairs.x.reserve(expected);
+    pairs.y.reserve(expected);
+    if (middle < end) {
+        xy_pairs second;
+        std::exception_ptr failure;
+        std::thread worker([&] {
+            try {
+                const std::size_t lines = count_line_feeds(middle, end) + 1;
+                second.x.reserve(lines);
+                second.y.reserve(lines);
+                read_xy_lines(middle, end, second);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        try {
+            read_xy_lines(begin, middle, pairs);
+        } catch (...) {
+            worker.join();
+            throw;
+        }
+        worker.join();
+        if (failure)
+            std::rethrow_exception(failure);
+        pairs.x.insert(pairs.x.end(), second.x.begin(), second.x.end());
+        pairs.y.insert(pairs.y.end(), second.y.begin(), second.y.end());
+        if (second.x_min < pairs.x_min)
+            pairs.x_min = second.x_min;
+        if (second.x_max > pairs.x_max)
+            pairs.x_max = second.x_max;
+    } else {
+        read_xy_lines(begin, end, pairs);
     }
     if (pairs.size() < 3)
         return data.problem(not_enough_message + QStringLiteral("\n\r") + options.file_name);
