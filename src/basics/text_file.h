@@ -19,6 +19,8 @@ QStringList split_text_lines(const QByteArray& bytes);
 
 // false when the file cannot be opened or read.
 bool read_text_lines(const QString& path, QStringList& lines);
+// A file's bytes, whole; false when it cannot be opened or read.
+bool read_whole_file(const QString& path, QByteArray& bytes);
 // false when the file cannot be written; the previous file then stays as it was.
 bool write_text_lines(const QString& path, const QStringList& lines);
 // Writes bytes atomically in the same way.

@@ -72,6 +72,36 @@ TEST(TextFile, AtomicWriteKeepsOldFileOnFailure)
     EXPECT_FALSE(write_text_lines(dir.filePath(QStringLiteral("missing/b.txt")), {"x"}));
 }
 
+// Whole-file reading: sized files in one read, files without a size (a pipe, /proc) as
+// streams, failures as false.
+TEST(TextFile, ReadWholeFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QByteArray big(3 << 20, '\0');
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7919 >> 3);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {{"empty", {}}, {"one", "x"}, {"lines", "1 2\r\n3 4\n"}, {"big", big}};
+    for (const auto& c : files) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        QByteArray read = "stale";
+        ASSERT_TRUE(basics::read_whole_file(path, read)) << c.name;
+        EXPECT_EQ(read, c.bytes) << c.name;
+    }
+    QByteArray status;
+    ASSERT_TRUE(basics::read_whole_file(QStringLiteral("/proc/self/status"), status));
+    EXPECT_TRUE(status.contains("Pid:"));
+    EXPECT_FALSE(basics::read_whole_file(dir.filePath(QStringLiteral("missing")), status));
+    EXPECT_FALSE(basics::read_whole_file(dir.path(), status));  // a folder
+}
+
 TEST(Platform, DesktopFolderFollowsUserDirs)
 {
     const QByteArray saved = qgetenv("XDG_DESKTOP_DIR");

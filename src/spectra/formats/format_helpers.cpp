@@ -18,31 +18,7 @@ const QString not_exported_message = QStringLiteral("Error - file not exported!"
 
 bool read_whole_file(const QString& file_name, QByteArray& bytes)
 {
-    QFile f(file_name);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return false;
-    // One read into a buffer of the file's size costs a third of readAll's time on
-    // large files; a file without a size (a pipe, /proc) is read as a stream.
-    const qint64 size = f.size();
-    if (size <= 0) {
-        bytes = f.readAll();
-        return f.error() == QFileDevice::NoError;
-    }
-    QByteArray b(size, Qt::Uninitialized);
-    qint64 got = 0;
-    while (got < size) {
-        const qint64 r = f.read(b.data() + got, size - got);
-        if (r < 0)
-            return false;
-        if (r == 0)
-            break;  // it shrank meanwhile
-        got += r;
-    }
-    b.truncate(got);
-    if (got == size)
-        b += f.readAll();  // it grew meanwhile
-    bytes = std::move(b);
-    return f.error() == QFileDevice::NoError;
+    return basics::read_whole_file(file_name, bytes);
 }
 
 bool replace_file(const QString& file_name, const QByteArray& bytes)
