@@ -7,7 +7,8 @@
    (one thread, then a pool of two threads), beside the same files converted by tracto-cli
    processes (`cli-rounds` times: a process per file costs far more than a read): files/s.
 2. A table of 10^6 xy pairs read by tracto.read (the xy format: read, sorted and put onto
-   the spectrum's grid), numpy.loadtxt and pandas.read_csv in one run (best of 3).
+   the spectrum's grid), numpy.loadtxt and pandas.read_csv in one run, taking turns (best
+   of --table-rounds).
 
 Wall-clock and processor time are both given: on a machine shared with other work the
 processor time is the fairer figure (tracto-cli's: that of its processes).
@@ -90,27 +91,41 @@ def best_of(n, f):
     return best, best_cpu, result
 
 
-def bench_table(points):
+def bench_table(points, rounds):
+    try:
+        import pandas
+    except ImportError:
+        pandas = None
     with tempfile.TemporaryDirectory() as tmp:
         path = os.path.join(tmp, "table.xy")
         x = np.linspace(400.0, 4000.0, points)
         y = np.sin(x / 100.0) * np.exp(-x / 3000.0)
         np.savetxt(path, np.column_stack([x, y]), fmt="%.6f")
         size = os.path.getsize(path) / 1e6
-        print(f"a table of {points} xy pairs ({size:.0f} MB of text), best of 3:")
+        readers = {
+            "tracto.read (xy)": lambda: tracto.read(path, format="xy"),
+            "numpy.loadtxt": lambda: np.loadtxt(path),
+        }
+        if pandas:
+            readers["pandas.read_csv"] = lambda: pandas.read_csv(path, sep=" ", header=None, names=["x", "y"])
+        # The readers take turns, so a change in the machine's load touches them alike.
+        best = {name: (None, None, None) for name in readers}
+        for _ in range(rounds):
+            for name, read in readers.items():
+                wall, cpu, result = best_of(1, read)
+                w, c, _ = best[name]
+                best[name] = (wall if w is None else min(w, wall), cpu if c is None else min(c, cpu), result)
+        print(f"a table of {points} xy pairs ({size:.0f} MB of text), best of {rounds} taking turns:")
         print("                             wall ms   processor ms")
-        t_tracto, c_tracto, s = best_of(3, lambda: tracto.read(path, format="xy"))
-        print(f"  tracto.read (xy):          {t_tracto * 1000:7.0f}   {c_tracto * 1000:7.0f}  ({len(s)} grid points)")
-        t_numpy, c_numpy, a = best_of(3, lambda: np.loadtxt(path))
-        print(f"  numpy.loadtxt:             {t_numpy * 1000:7.0f}   {c_numpy * 1000:7.0f}  ({len(a)} rows)")
-        try:
-            import pandas
-        except ImportError:
+        for name, (wall, cpu, result) in best.items():
+            print(f"  {name + ':':26} {wall * 1000:7.0f}   {cpu * 1000:7.0f}  ({len(result)} "
+                  f"{'grid points' if name.startswith('tracto') else 'rows'})")
+        if not pandas:
             print("  pandas.read_csv:           (pandas is not installed)")
             return
-        t_pandas, c_pandas, frame = best_of(3, lambda: pandas.read_csv(path, sep=" ", header=None,
-                                                                       names=["x", "y"]))
-        print(f"  pandas.read_csv:           {t_pandas * 1000:7.0f}   {c_pandas * 1000:7.0f}  ({len(frame)} rows)")
+        t_tracto, c_tracto, _ = best["tracto.read (xy)"]
+        t_numpy, c_numpy, _ = best["numpy.loadtxt"]
+        t_pandas, c_pandas, _ = best["pandas.read_csv"]
         print(f"  tracto.read faster than pandas {t_pandas / t_tracto:.1f} x (wall), {c_pandas / c_tracto:.1f} x "
               f"(processor); than numpy {t_numpy / t_tracto:.1f} x, {c_numpy / c_tracto:.1f} x")
 
@@ -120,6 +135,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=100)
     parser.add_argument("--cli-rounds", type=int, default=3)
     parser.add_argument("--points", type=int, default=1_000_000)
+    parser.add_argument("--table-rounds", type=int, default=7)
     parser.add_argument("--fixtures", type=pathlib.Path, default=ROOT.parent / "shared" / "fixtures")
     parser.add_argument("--cli", default=str(ROOT / "build" / "apps" / "tracto-cli" / "tracto-cli"))
     a = parser.parse_args()
@@ -128,7 +144,7 @@ def main():
         bench_files(files, a.rounds, a.cli_rounds, a.cli if os.path.exists(a.cli) else None)
     else:
         print(f"no fixtures in {a.fixtures}: the file figures are left out")
-    bench_table(a.points)
+    bench_table(a.points, a.table_rounds)
 
 
 if __name__ == "__main__":

@@ -23,11 +23,24 @@ int refined_point_count(const std::vector<float>& x, bool& zero_step)
         return int(m);
     }
     const long double range = (long double)x[m - 1] - x[0];
-    long double d = range;
+    // The smallest step in doubles first: its sign is always right, and when the values
+    // rise and lie within a factor of 2^28 on one side of zero every difference has at
+    // most 53 significant bits, so it is the extended one. Otherwise again in extended.
+    double quick = double(x[m - 1]) - double(x[0]);
     for (std::size_t k = 1; k < m; ++k) {
-        const long double step = (long double)x[k] - x[k - 1];
-        if (step < d)
-            d = step;
+        const double step = double(x[k]) - double(x[k - 1]);
+        if (step < quick)
+            quick = step;
+    }
+    const double low = x[0], high = x[m - 1];
+    long double d = quick;
+    if (quick > 0 && !((low > 0 && high < low * 0x1p28) || (high < 0 && low > high * 0x1p28))) {
+        d = range;
+        for (std::size_t k = 1; k < m; ++k) {
+            const long double step = (long double)x[k] - x[k - 1];
+            if (step < d)
+                d = step;
+        }
     }
     if (!(d > 0)) {
         zero_step = true;

@@ -330,6 +330,10 @@ TEST(Resampling, GridFollowsTheSmallestStep)
         {"a repeated x", {1, 2, 2, 3}, 4, true},
         {"falling (table form, unsorted)", {1, 3, 2}, 3, true},
         {"infinite x", {0, 1, std::numeric_limits<float>::infinity()}, max_refined_points, false},
+        // 1 - 2^-60 needs 61 bits: in doubles the smallest step would be 1 and the grid 2 points.
+        {"steps beyond a double's digits", {0x1p-60f, 1, 2}, 3, false},
+        {"steps across zero", {-0x1p-60f, 1, 2}, 3, false},
+        {"negative values", {-2, -1, -0x1p-60f}, 3, false},
     };
     for (const case_t& c : cases) {
         bool zero = false;

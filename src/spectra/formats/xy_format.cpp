@@ -22,9 +22,9 @@ namespace {
 
 const QString no_output_message = QStringLiteral("Warning: no output to file!");
 
-// Powers of ten a double holds exactly.
-constexpr double double_power_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// 10^-k rounded to doubles.
+constexpr double inverse_power_of_ten[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,  1e-8,  1e-9,
+                                           1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-19};
 
 // Powers of ten a long double holds exactly, as read_real divides by them.
 constexpr long double power_of_ten[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
@@ -115,16 +115,18 @@ const char* simple_float(const char* p, const char* end, float& value)
     if (digits == 0 || digits > 19)
         return nullptr;
     if (mantissa < (std::uint64_t(1) << 53)) {
-        // Both operands are exact, so q is the quotient rounded once. The extended
-        // quotient rounds to the same float unless q lies exactly halfway between two
-        // floats (then the extended one may lie off the midpoint too): that case, and
-        // values outside the normal float range, take the extended division below.
-        const double q = fraction ? double(mantissa) / double_power_of_ten[fraction] : double(mantissa);
+        // q is the exact quotient times (1 + e), |e| < 2^-51: both factors are exact or
+        // rounded once, and the product once. Unless a float midpoint lies within four of
+        // q's units in the last place, the exact quotient, its extended rounding and q all
+        // round to the same float. The rest, and values outside the normal float range,
+        // take the extended division below.
+        const double q = double(mantissa) * inverse_power_of_ten[fraction];
         std::uint64_t bits = 0;
         std::memcpy(&bits, &q, sizeof bits);
         const unsigned biased_exponent = unsigned(bits >> 52) & 0x7ff;
-        const bool halfway = (bits & 0x1fffffff) == 0x10000000;
-        if (q == 0 || (!halfway && biased_exponent >= 1023 - 126 && biased_exponent <= 1023 + 127)) {
+        const std::uint64_t below_float = bits & 0x1fffffff;  // the bits a float has no room for
+        const bool near_halfway = below_float - (0x10000000 - 4) <= 8;
+        if (q == 0 || (!near_halfway && biased_exponent >= 1023 - 126 && biased_exponent <= 1023 + 127)) {
             value = float(negative ? -q : q);
             return p;
         }
