@@ -59,6 +59,9 @@ struct formula_node {
 enum class operand_source : std::uint8_t { constant, x, y, z, rea, ima };
 
 struct block_program;
+namespace checked {
+struct program;
+}
 
 // A parsed formula: the tree and two flat programs compiled from it, one for single
 // evaluations and one for whole grids.
@@ -96,6 +99,8 @@ private:
     mutable std::vector<long double> deep_stack_;
     // The grid program: passes over blocks of points.
     std::unique_ptr<const block_program> blocks_;
+    // Its fast path in double precision with error bounds; null for formulas without one.
+    std::shared_ptr<const checked::program> checked_;  // shared: its type stays private
 };
 
 using formula_tree_ptr = std::unique_ptr<formula_tree>;
