@@ -49,13 +49,14 @@ inline constexpr double round_magic = 0x1.8p52;
 inline constexpr double trig_limit = 0x1p18;
 inline constexpr double exp_limit = 700;
 
-inline std::int64_t integer_bits(double shifted)
+// Always inlined: the passes are compiled for several instruction sets.
+[[gnu::always_inline]] inline std::int64_t integer_bits(double shifted)
 {
     return std::bit_cast<std::int64_t>(shifted) - std::bit_cast<std::int64_t>(round_magic);
 }
 
 // sin (odd = 0) or cos (odd = 1) of x, |x| < 2^18: x = k pi/2 + r, |r| < 0.786.
-inline double sin_cos(double x, unsigned odd)
+[[gnu::always_inline]] inline double sin_cos(double x, unsigned odd)
 {
     const double shifted = x * two_over_pi + round_magic;
     const double k = shifted - round_magic;
@@ -90,7 +91,7 @@ inline double sin_cos(double x, unsigned odd)
 }
 
 // e^x for |x| < 700: x = k ln2 + r, |r| < 0.347, e^x = 2^k e^r.
-inline double exp(double x)
+[[gnu::always_inline]] inline double exp(double x)
 {
     const double shifted = x * inv_ln2 + round_magic;
     const double k = shifted - round_magic;
@@ -117,7 +118,22 @@ inline double exp(double x)
 
 }  // namespace kernel
 
-struct program;
+// The compiled form: the tree in postfix order on a stack of blocks.
+enum class code : std::uint8_t { push, negate, abs, sqr, sin, cos, exp, add, subtract, multiply, divide };
+enum class source : std::uint8_t { stack, x, y, constant };
+
+struct instruction {
+    code op = code::push;
+    source from = source::stack;  // a push's value, a binary operation's right operand
+    bool reversed = false;        // the operand on the left
+    int shift = 0;                // slots the step adds to the stack
+    double value = 0, bound = 0;  // a constant operand and its bound
+};
+
+struct program {
+    std::vector<instruction> steps;
+    int stack_size = 0;
+};
 
 // Null when the formula uses an operation without a proven bound (or a constant
 // outside the double range): then every point takes the extended path.
@@ -132,5 +148,8 @@ struct workspace {
 // point's float is proven; returns how many are not.
 int run(const program& p, workspace& w, const float* x, const float* y, float* result,
         unsigned char* proven, int n);
+
+// After run: the root's double values, followed by their bounds (for tests).
+inline const double* root_values(const workspace& w) { return w.memory.data() + 3 * block; }
 
 }  // namespace formula::checked
