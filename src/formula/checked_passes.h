@@ -51,16 +51,19 @@ inline value multiply(value a, value b)
 }
 
 // The divisor must stay away from zero (and so from the extended path's "Division durch
-// Null" threshold): |b| > 4 eb + 2^-1000, so both evaluations' divisors exceed
-// m = |b| - 2 eb > 0 in magnitude.
+// Null" threshold): |b| > 4 eb, so both evaluations' divisors exceed m = |b| - 2 eb in
+// magnitude, and |a'/b' - a/b| <= ea/m + (|a| + ea)/m * eb/m. With m in [2^-500, 2^500]
+// the reciprocal r = 1/m is a normal number (for a constant divisor the loop computes
+// it once); a product that underflows loses at most 2^-1074, which the tiny term covers
+// or which stays far below the rounding term (eb r < 1/2, (|a| + ea) r is about |v|).
 inline value divide(value a, value b)
 {
     const double d = std::fabs(b.v);
-    const bool safe = d > 4 * b.e + tiny;
     const double m = d - 2 * b.e;
+    const bool safe = (d > 4 * b.e) & (m >= 0x1p-500) & (m <= 0x1p500);
     const double v = a.v / b.v;
-    // By a reciprocal: hoisted out of the loop for a constant divisor.
-    const double spread = ((d + b.e) * a.e + (std::fabs(a.v) + a.e) * b.e) * (1 / (m * m));
+    const double r = 1 / m;
+    const double spread = a.e * r + ((std::fabs(a.v) + a.e) * r) * (b.e * r);
     const double e = (spread + rounding * std::fabs(v) + tiny) * enlarge;
     return {v, pick(safe, e, unbounded)};
 }

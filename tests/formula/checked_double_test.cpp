@@ -88,7 +88,7 @@ TEST(CheckedDouble, KernelsStayWithinTheirBounds)
 TEST(CheckedDouble, BoundsHoldOnRandomFormulas)
 {
     std::mt19937 g(5);
-    const char* const leaves[] = {"X", "Y", "0.1", "3", "PI", "0.00001", "2000", "Z", "7.25"};
+    const char* const leaves[] = {"X", "Y", "0.1", "3", "PI", "0.00001", "2000", "Z", "7.25", "1E300", "0.000000000000000000000000000000000000000000001"};
     const char* const functions[] = {"SIN", "COS", "EXP", "ABS", "SQR", ""};
     const char* const operators[] = {"+", "-", "*", "/"};
     std::function<QString(int)> random_formula = [&](int depth) -> QString {
@@ -105,16 +105,16 @@ TEST(CheckedDouble, BoundsHoldOnRandomFormulas)
             .arg(random_formula(depth - 1), QString::fromLatin1(operators[g() % 4]),
                  random_formula(depth - 1));
     };
-    std::uniform_real_distribution<float> unit(-1, 1), decade(-3, 3);
+    std::uniform_real_distribution<float> unit(-1, 1), decade(-30, 6);
     const int n = 300;
     std::vector<float> x(n), y(n);
     double points = 0, unproven = 0, tightest = 0;
-    for (int f = 0; f < 300; ++f) {
+    for (int f = 0; f < 400; ++f) {
         for (int i = 0; i < n; ++i) {
             x[std::size_t(i)] = unit(g) * std::pow(10.0f, decade(g));
             y[std::size_t(i)] = i % 7 ? unit(g) * 4 : float(i);
         }
-        const QString text = random_formula(4);
+        const QString text = random_formula(3 + f % 4);
         SCOPED_TRACE(text.toStdString());
         formula_tree_ptr tree = parse_formula(text);
         ASSERT_TRUE(tree);
@@ -171,6 +171,8 @@ TEST(CheckedDouble, BoundaryAndFallbackCases)
         {"EXP(X)", 710, 0, false},                         // beyond the exponent range
         {"EXP(X)", -750, 0, false},
         {"EXP(X*X)", 30, 0, false},
+        {"EXP(X)/EXP(X-1)", 300, 0, true},                 // a huge divisor
+        {"EXP(X)/EXP(X-1)", 400, 0, false},                // beyond 2^500
         {"1/(X-1)", 1, 0, false},                          // "Division durch Null"
         {"Y/(X-1)", 1.0000001f, 1e-38f, false},            // tiny results
         {"X-X", 5, 0, false},                              // zero: its sign is not proven
