@@ -17,6 +17,7 @@ namespace {
 
 constexpr double rounding = 0x1p-52;
 constexpr double tiny = 0x1p-1000;
+constexpr int max_stack = 64;
 
 class compiler {
 public:
@@ -126,7 +127,8 @@ std::shared_ptr<const program> compile(const formula_node& root)
 {
     compiler c;
     c.compile(root, 0);
-    if (c.failed)
+    // Very deep formulas would need a large stack of blocks; they keep the extended path.
+    if (c.failed || c.result.stack_size > max_stack)
         return nullptr;
     return std::make_shared<const program>(std::move(c.result));
 }

@@ -7,21 +7,30 @@
 // Every node carries a value v and a bound e such that both the double value and the
 // extended value of that node lie within e of one common reference value (the exact
 // result of the node's operation on its operands' reference values). The two
-// evaluations therefore differ by at most 2e at the root.
-//
-// Bounds used (u = 2^-53, double; the extended format has 2^-64, counted with it):
-//  - a rounding of either evaluation moves a result by at most 2^-52 |v| (covers the
-//    extended rounding too, whose result lies within 2e of v);
+// evaluations therefore differ by at most 2e at the root. With round to nearest:
+//  - a rounding of either evaluation moves a result by at most 2^-52 |v| (double: half
+//    an ulp, 2^-53 |v|; extended: 2^-64 of a value within 2e of v, the e part being
+//    covered by the enlargement below);
+//  - x and y are exact in both; a constant c becomes double(c) with bound 2^-52 |v|
+//    unless exact; a constant outside [2^-1000, 2^1000] keeps the formula extended;
+//  - sum and difference: ea + eb; product: (|a| + ea) eb + (|b| + eb) ea + ea eb (the
+//    extended operands may lie e further from the reference than the double ones);
+//  - quotient: see divide() in checked_passes.h;
 //  - sine and cosine: both kernels within 2^-48 absolute of the true function for
 //    |x| < 2^18 (double kernel: argument reduction <= 3u, polynomial rounding <= 4u,
 //    truncation < 2^-62; extended kernel below 2^-58); the functions are 1-Lipschitz;
 //  - exponential: both kernels within 2^-48 relative for |x| < 700 (double kernel:
 //    reduction <= u, polynomial <= 4u, truncation < 2^-61, exact scaling; extended
-//    kernel below 2^-58);
+//    kernel below 2^-58); e^x moves by at most e^max(x, x') |x - x'|;
 //  - every bound is computed with round-to-nearest and then enlarged by (1 + 2^-40),
-//    which covers the roundings of its own few operations; a tiny absolute 2^-1000 per
-//    operation covers double underflow.
-// Points whose values or bounds leave these ranges (or become infinite or NaN) fall back.
+//    which covers the roundings of its own few operations (no fused multiply-adds, see
+//    CMakeLists); a tiny absolute 2^-1000 per operation covers double underflow;
+//  - at the root, both ends of v -+ 2e (widened to cover their own rounding) must round
+//    to the same float: rounding is monotonic, so the extended value between them rounds
+//    to it too. Results below 2^-100 (zeros, whose sign matters) fall back.
+// Points whose values or bounds leave these ranges (or become infinite or NaN; no
+// operation turns a non-finite bound finite) fall back. u = 2^-53.
+// The kernels' bounds and the invariant are checked in tests/formula/checked_double_test.
 
 #include "formula/formula.h"
 
