@@ -1,9 +1,11 @@
 // ns per grid point of a formula spectrum's recalculation: parse once, then for every
 // point X = grid position (rounded to float), Y = current value, value = f(X, Y).
+#include "formula/checked_double.h"
 #include "formula/formula.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #ifdef TRACTO_WITH_MUPARSER
@@ -66,6 +68,19 @@ void formula_recalculate_points(benchmark::State& state)
         benchmark::DoNotOptimize(values.data());
     }
     per_point_counter(state);
+    // Share of the points the double fast path leaves to the extended evaluation.
+    formula::formula_tree_ptr tree = formula::parse_formula(QString::fromLatin1(expression));
+    const auto fast = formula::checked::compile(tree->root());
+    std::vector<float> y = start_values(), out(formula::checked::block);
+    std::vector<unsigned char> proven(formula::checked::block);
+    formula::checked::workspace w;
+    long unproven = 0;
+    for (int start = 0; fast && start < points; start += formula::checked::block) {
+        const int m = std::min(formula::checked::block, points - start);
+        unproven += formula::checked::run(*fast, w, x.data() + start, y.data() + start,
+                                          out.data(), proven.data(), m);
+    }
+    state.counters["fallback_per_million"] = fast ? double(unproven) : 1e6;
 }
 BENCHMARK(formula_recalculate_points)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 
 #include "basics/file_names.h"
 #include "basics/number_text.h"
+#include "formula/checked_double.h"
 #include "formula/extended_math.h"
 
 #include <cmath>
@@ -846,6 +847,7 @@ formula_tree::formula_tree(std::unique_ptr<formula_node> root) : root_(std::move
     if (stack_size_ > 32)
         deep_stack_.resize(std::size_t(stack_size_));
     blocks_ = std::make_unique<const block_program>(block_compiler(*root_).program);
+    checked_ = checked::compile(*root_);
 }
 
 formula_tree::~formula_tree() = default;
@@ -865,8 +867,25 @@ void evaluate_formula_points(const formula_tree* tree, std::span<const float> x,
     for (const block_step& s : program.steps)
         runners.push_back(runner_of(s));
     std::vector<long double> stack(std::size_t(program.slot_count) * block);
+    static_assert(checked::block == block);
+    checked::workspace fast;
+    float xs[block], ys[block], values[block];
+    unsigned char proven[block];
     for (std::size_t start = 0; start < n; start += block) {
         const int m = int(std::min<std::size_t>(block, n - start));
+        if (tree->checked_) {
+            // Copies: result may be x or y.
+            std::copy_n(x.data() + start, m, xs);
+            std::copy_n(y.data() + start, m, ys);
+            const int open = checked::run(*tree->checked_, fast, xs, ys, values, proven, m);
+            // A few unproven points one at a time, many with the block's passes.
+            if (open <= block / 8) {
+                for (int i = 0; i < m; ++i)
+                    result[start + std::size_t(i)] =
+                        proven[i] ? values[i] : float(evaluate_formula(tree, xs[i], ys[i], 0, 0, 0));
+                continue;
+            }
+        }
         for (std::size_t k = 0; k < runners.size(); ++k)
             run_step(program.steps[k], runners[k], stack.data(), x.data() + start,
                      y.data() + start, result.data() + start, m);

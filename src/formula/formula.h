@@ -59,6 +59,9 @@ struct formula_node {
 enum class operand_source : std::uint8_t { constant, x, y, z, rea, ima };
 
 struct block_program;
+namespace checked {
+struct program;
+}
 
 // A parsed formula: the tree and two flat programs compiled from it, one for single
 // evaluations and one for whole grids.
@@ -96,6 +99,8 @@ private:
     mutable std::vector<long double> deep_stack_;
     // The grid program: passes over blocks of points.
     std::unique_ptr<const block_program> blocks_;
+    // Its fast path in double precision with error bounds; null for formulas without one.
+    std::shared_ptr<const checked::program> checked_;  // shared: its type stays private
 };
 
 using formula_tree_ptr = std::unique_ptr<formula_tree>;
@@ -117,7 +122,10 @@ inline long double evaluate_formula(const formula_tree_ptr& tree, long double x,
 // to float, for i below the shortest of the three lengths. Same values as the single
 // calls (random draws and error texts in the same order), but faster on long grids:
 // points without random functions are evaluated in blocks, one pass of the grid
-// program at a time. result may be x or y itself.
+// program at a time. Formulas of +, -, *, /, SIN, COS, EXP, ABS and SQR first run in
+// double precision with a proven error bound (checked_double.h): a point keeps that
+// float where the bound shows the extended value rounds to it, the rest are evaluated
+// as before. result may be x or y itself.
 void evaluate_formula_points(const formula_tree* tree, std::span<const float> x,
                              std::span<const float> y, std::span<float> result);
 inline void evaluate_formula_points(const formula_tree_ptr& tree, std::span<const float> x,
