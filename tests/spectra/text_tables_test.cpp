@@ -37,6 +37,20 @@ std::optional<long double> via_bytes(const QByteArray& text)
 
 bool same_bits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
 
+// The pairs of a text as the line-by-line reader takes them.
+xy_pairs xy_pairs_line_by_line(const QByteArray& text)
+{
+    xy_pairs pairs;
+    line_cursor cursor(text);
+    QByteArrayView line;
+    while (cursor.next(line)) {
+        float x = 0, y = 0;
+        if (parse_xy_line(line, x, y))
+            pairs.add(x, y);
+    }
+    return pairs;
+}
+
 }  // namespace
 
 TEST(TextTables, ReadRealMatchesTextToReal)
@@ -162,14 +176,7 @@ TEST(TextTables, XyImportReadsAsLineByLine)
         }
         if (random() % 4 == 0)
             text.chop(1 + int(random() % 2));
-        xy_pairs pairs;
-        line_cursor cursor(text);
-        QByteArrayView line;
-        while (cursor.next(line)) {
-            float x = 0, y = 0;
-            if (parse_xy_line(line, x, y))
-                pairs.add(x, y);
-        }
+        xy_pairs pairs = xy_pairs_line_by_line(text);
         const import_data fast = xy->read(text, {}, answers);
         if (pairs.size() < 3) {
             EXPECT_EQ(fast.status, import_result::problem) << text.toPercentEncoding().constData();
@@ -195,14 +202,7 @@ TEST(TextTables, XyImportRoundsAndSplitsAsLineByLine)
     ASSERT_NE(xy, nullptr);
     preset_answers answers;
     auto line_by_line = [](const QByteArray& text) {
-        xy_pairs pairs;
-        line_cursor cursor(text);
-        QByteArrayView line;
-        while (cursor.next(line)) {
-            float x = 0, y = 0;
-            if (parse_xy_line(line, x, y))
-                pairs.add(x, y);
-        }
+        xy_pairs pairs = xy_pairs_line_by_line(text);
         import_data expected;
         take_refined(expected, pairs, true);
         return expected;
