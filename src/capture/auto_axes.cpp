@@ -10,6 +10,7 @@
 #include <numeric>
 #include <optional>
 #include <random>
+#include <cstdio>
 
 namespace capture {
 namespace {
@@ -44,6 +45,7 @@ ink_map ink_of(const QImage& image) {
 
 constexpr int line_ink = 140;  // an axis line pixel (black, anti-aliased or JPEG'd)
 constexpr int tick_ink = 100;
+constexpr int dark_tick_ink = 170;  // darker than the grey of a grid line
 constexpr int text_ink = 128;  // fainter edges would join a minus bar to its digit
 
 // A view of the ink along an axis: "along" runs with the axis, "across" away from it. The
@@ -136,6 +138,11 @@ std::vector<tick> ticks_on_side(const view& v, const line_found& axis, int dir, 
     for (int a = lo; a <= hi; ++a) {
         int l = 0;
         for (int c = edge; c >= 0 && c < m && l <= max_len && v.at(a, c) >= tick_ink; c += dir) ++l;
+        // A black mark that runs on into a grey grid line (or a legend's frame): its black
+        // part is the mark.
+        int ld = 0;
+        for (int c = edge; c >= 0 && c < m && ld <= max_len && v.at(a, c) >= dark_tick_ink; c += dir) ++ld;
+        if (ld >= 2) l = ld;
         len[size_t(a - lo)] = l;
     }
     std::vector<tick> out;
@@ -493,10 +500,121 @@ void repair_points(std::vector<label>& labels) {
     }
 }
 
+// The marks' pixels are whole pixels, each up to half a pixel off: a line through a few of
+// them can miss the far ones by more. The minor marks between the labelled ones (2..9 of each
+// decade on a log axis, even steps on a linear one) are many more witnesses of the same line.
+// Refits t = a + b px with them when they are there, clearly.
+void refine_with_minor_ticks(axis_fit& f, const std::vector<tick>& all) {
+    if (f.ticks.size() < 2 || all.size() < 2 || f.b == 0) return;
+    const auto px_of = [&](double t) { return (t - f.a) / f.b; };
+    const auto t_of = [&](double v) { return f.log ? std::log10(v) : v; };
+    std::vector<double> major_t;
+    for (const auto& [px, v] : f.ticks) major_t.push_back(t_of(v));
+    std::sort(major_t.begin(), major_t.end());
+    const double lo_px = std::min_element(all.begin(), all.end(), [](auto& p, auto& q) { return p.pos < q.pos; })->pos;
+    const double hi_px = std::max_element(all.begin(), all.end(), [](auto& p, auto& q) { return p.pos < q.pos; })->pos;
+    // Candidate value sets of the minor marks.
+    std::vector<std::vector<double>> sets;
+    if (f.log) {
+        std::vector<double> v;
+        for (double d = std::floor(major_t.front()) - 2; d <= std::ceil(major_t.back()) + 2; d += 1)
+            for (int k = 1; k <= 9; ++k) v.push_back(d + std::log10(double(k)));
+        sets.push_back(v);
+    } else {
+        const double step = (major_t.back() - major_t.front()) / std::max<size_t>(1, major_t.size() - 1);
+        for (int n : {2, 4, 5, 10}) {
+            std::vector<double> v;
+            const double s = step / n;
+            for (int k = -3 * n; k <= int(major_t.size() - 1 + 3) * n; ++k) v.push_back(major_t.front() + k * s);
+            sets.push_back(v);
+        }
+    }
+    std::vector<std::pair<double, double>> best;  // px, t
+    for (const auto& set : sets) {
+        std::vector<double> pred;
+        for (double t : set) {
+            const double p = px_of(t);
+            if (p >= lo_px - 1 && p <= hi_px + 1) pred.push_back(t);
+        }
+        if (pred.size() < 2 * f.ticks.size() || pred.size() > 200) continue;
+        std::sort(pred.begin(), pred.end(), [&](double p, double q) { return px_of(p) < px_of(q); });
+        std::vector<std::pair<double, double>> match;
+        std::vector<bool> used(all.size(), false);
+        bool clear = true;
+        for (size_t i = 0; i < pred.size() && clear; ++i) {
+            const double p = px_of(pred[i]);
+            double room = 1e9;  // half the distance to the neighbouring predictions
+            if (i > 0) room = std::min(room, 0.5 * std::abs(p - px_of(pred[i - 1])));
+            if (i + 1 < pred.size()) room = std::min(room, 0.5 * std::abs(px_of(pred[i + 1]) - p));
+            if (room < 2.5) clear = false;  // marks too close to tell apart
+            const double tol = std::min(1.5, 0.4 * room);
+            int hit = -1;
+            for (size_t k = 0; k < all.size(); ++k)
+                if (std::abs(all[k].pos - p) <= tol && (hit < 0 || std::abs(all[k].pos - p) < std::abs(all[size_t(hit)].pos - p)))
+                    hit = int(k);
+            if (hit >= 0 && !used[size_t(hit)]) {
+                used[size_t(hit)] = true;
+                match.emplace_back(all[size_t(hit)].pos, pred[i]);
+            }
+        }
+        if (!clear) continue;
+        // Most of the predicted marks must be there, and few other marks besides.
+        const size_t n_used = size_t(std::count(used.begin(), used.end(), true));
+        if (match.size() < 0.8 * pred.size() || n_used < 0.8 * all.size()) continue;
+        if (match.size() > best.size()) best = match;
+    }
+    if (best.size() < f.ticks.size() + 3) return;
+    // Least squares of px = p0 + q t + d [minor] (the pixels carry the error): a minor mark
+    // of another width is snapped half a pixel apart from the major ones.
+    const auto is_major = [&](double t) {
+        return std::any_of(major_t.begin(), major_t.end(), [&](double u) { return std::abs(u - t) < 1e-9 * std::max(1.0, std::abs(u)); });
+    };
+    double sums[3][3] = {}, rhs[3] = {};
+    int n_major = 0;
+    for (const auto& [p, t] : best) {
+        const double x[3] = {1, t, is_major(t) ? 0.0 : 1.0};
+        n_major += x[2] == 0;
+        for (int i = 0; i < 3; ++i) {
+            rhs[i] += x[i] * p;
+            for (int j = 0; j < 3; ++j) sums[i][j] += x[i] * x[j];
+        }
+    }
+    if (n_major < 2 || size_t(n_major) == best.size()) return;
+    // Cramer's rule on the 3x3 normal equations.
+    const auto det3 = [](const double (&a)[3][3]) {
+        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+               a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    };
+    const double den = det3(sums);
+    if (!(std::abs(den) > 1e-12)) return;
+    double sol[3];
+    for (int k = 0; k < 3; ++k) {
+        double a[3][3];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) a[i][j] = j == k ? rhs[i] : sums[i][j];
+        sol[k] = det3(a) / den;
+    }
+    const double p0 = sol[0], q = sol[1], d = sol[2];
+    if (q == 0 || !(std::abs(d) <= 1.0)) return;
+    double ss = 0;
+    for (const auto& [p, t] : best) ss += std::pow(p0 + q * t + (is_major(t) ? 0 : d) - p, 2);
+    if (std::sqrt(ss / double(best.size())) > 0.5) return;
+    // The labelled marks must stay where they are.
+    for (double t : major_t)
+        if (std::abs(p0 + q * t - px_of(t)) > 1.0) return;
+    f.b = 1 / q;
+    f.a = -p0 / q;
+}
+
 axis_fit fit_axis(std::vector<label> labels, const QString& axis, double factor, double offset,
-                  size_t marks) {
+                  size_t marks, const std::vector<tick>& all_marks) {
     repair_points(labels);
     for (auto& l : labels) l.value = l.value * factor + offset;
+    if (qEnvironmentVariableIsSet("AUTO_AXES_DEBUG")) {
+        fprintf(stderr, "%s: %zu marks, factor %g offset %g:", qPrintable(axis), marks, factor, offset);
+        for (auto& l : labels) fprintf(stderr, " [%.1f %s%s]", l.pos, qPrintable(l.text), l.short_read ? "?" : "");
+        fprintf(stderr, "\n");
+    }
     axis_fit f;
     if (labels.size() < 3) {
         f.reason = axis + QStringLiteral(" axis: fewer than 3 tick labels could be read");
@@ -618,6 +736,7 @@ axis_fit fit_axis(std::vector<label> labels, const QString& axis, double factor,
         f.reason = axis + QStringLiteral(" axis: the tick labels do not step evenly");
         return f;
     }
+    refine_with_minor_ticks(f, all_marks);
     f.ok = true;
     return f;
 }
@@ -693,20 +812,32 @@ double median_gap(std::vector<tick> t) {
 
 struct side_ticks {
     std::vector<tick> major;
+    std::vector<tick> all;  // minor marks too, on the same side
     int out_len = 0;  // length of the ticks outside the frame (0 for inside ticks)
 };
 
 side_ticks axis_ticks(const view& v, const line_found& axis, int outward, int lo, int hi,
                       int frame_size) {
     const int max_len = std::clamp(int(0.08 * frame_size), 4, 60);
-    auto out = major_ticks(ticks_on_side(v, axis, outward, lo, hi, max_len));
-    auto in = major_ticks(ticks_on_side(v, axis, -outward, lo, hi, max_len));
+    const auto out_all = ticks_on_side(v, axis, outward, lo, hi, max_len);
+    const auto in_all = ticks_on_side(v, axis, -outward, lo, hi, max_len);
+    auto out = major_ticks(out_all);
+    auto in = major_ticks(in_all);
+    if (qEnvironmentVariableIsSet("AUTO_AXES_DEBUG")) {
+        for (int d : {outward, -outward}) {
+            fprintf(stderr, "ticks %s dir %d maxlen %d:", v.transposed ? "y" : "x", d, max_len);
+            for (auto& t : ticks_on_side(v, axis, d, lo, hi, max_len)) fprintf(stderr, " %.1f/%d", t.pos, t.length);
+            fprintf(stderr, "\n");
+        }
+    }
     side_ticks s;
     if (out.size() >= in.size()) {
         s.major = out;
+        s.all = out_all;
         for (const auto& t : out) s.out_len = std::max(s.out_len, t.length);
     } else {
         s.major = in;
+        s.all = in_all;
     }
     return s;
 }
@@ -841,6 +972,8 @@ axes_result find_axes(const QImage& image) {
                 if (!near) continue;
                 label l{near->pos, 0, false, {}};
                 const auto v = read_label(image, g, &l.text, &l.short_read);
+                if (qEnvironmentVariableIsSet("AUTO_AXES_DEBUG"))
+                    fprintf(stderr, "  label at %.1f: %zu comps [%d,%d %dx%d] '%s'%s\n", l.pos, g.size(), bounds(g).x(), bounds(g).y(), bounds(g).width(), bounds(g).height(), qPrintable(l.text), v ? "" : " (no number)");
                 if (!v) continue;
                 l.value = *v;
                 labels.push_back(l);
@@ -883,7 +1016,7 @@ axes_result find_axes(const QImage& image) {
             else if (st.major.size() > max_ticks)
                 res.x.reason = QStringLiteral("x axis: too many tick marks (over %1)").arg(max_ticks);
             else
-                res.x = fit_axis(labels, QStringLiteral("x"), factor, offset, st.major.size());
+                res.x = fit_axis(labels, QStringLiteral("x"), factor, offset, st.major.size(), st.all);
         }
     }
     // y axis: ticks left (outside) or right of it, labels left.
@@ -905,6 +1038,8 @@ axes_result find_axes(const QImage& image) {
                 label l{t.pos, 0, false, {}};
                 label_h = std::max(label_h, bounds(g).height());
                 const auto v = read_label(image, g, &l.text, &l.short_read);
+                if (qEnvironmentVariableIsSet("AUTO_AXES_DEBUG"))
+                    fprintf(stderr, "  label at %.1f: %zu comps [%d,%d %dx%d] '%s'%s\n", l.pos, g.size(), bounds(g).x(), bounds(g).y(), bounds(g).width(), bounds(g).height(), qPrintable(l.text), v ? "" : " (no number)");
                 if (!v) continue;
                 l.value = *v;
                 labels.push_back(l);
@@ -944,7 +1079,7 @@ axes_result find_axes(const QImage& image) {
             else if (st.major.size() > max_ticks)
                 res.y.reason = QStringLiteral("y axis: too many tick marks (over %1)").arg(max_ticks);
             else
-                res.y = fit_axis(labels, QStringLiteral("y"), factor, offset, st.major.size());
+                res.y = fit_axis(labels, QStringLiteral("y"), factor, offset, st.major.size(), st.all);
         }
     }
     return res;
