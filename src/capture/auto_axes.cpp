@@ -316,8 +316,50 @@ QString read_part(const QImage& image, const std::vector<comp>& cs, const QStrin
             for (int y = b.top(); y <= b.bottom(); ++y)
                 std::copy_n(grey.constScanLine(y) + b.left(), b.width(), crop.scanLine(y) + b.left());
         }
+        const auto n_g = std::count(g.kind.begin(), g.kind.end(), 'g');
+        const auto bare_size = [](QString x) {
+            x.remove(' ').remove('-').remove('.').remove(QChar(0x2212)).remove(QChar(0x2014));
+            return x.size();
+        };
         const double scale = std::clamp(36.0 / std::max(1, main_h), 1.0, 8.0);
-        t = ocr::read_line(crop, whitelist, scale);
+        if (n_g == 1) {
+            t = ocr::read_char(crop, whitelist, scale);
+            if (t.isEmpty()) t = ocr::read_line(crop, whitelist, scale);
+            if (t.isEmpty()) {
+                // The engine reads nothing of some lone glyphs but reads them in company:
+                // the glyph twice, read as a line, is the glyph when both agree.
+                const int sep = std::max(2, crop.width() / 3);
+                QImage twice(2 * crop.width() + sep, crop.height(), QImage::Format_Grayscale8);
+                twice.fill(255);
+                for (int y = 0; y < crop.height(); ++y) {
+                    std::copy_n(crop.constScanLine(y), crop.width(), twice.scanLine(y));
+                    std::copy_n(crop.constScanLine(y), crop.width(), twice.scanLine(y) + crop.width() + sep);
+                }
+                for (double sc : {scale, scale * 1.6, scale * 0.6}) {
+                    const QString t2 = ocr::read_line(twice, whitelist, std::clamp(sc, 1.0, 12.0)).remove(' ');
+                    if (qEnvironmentVariableIsSet("AUTO_AXES_DEBUG2")) fprintf(stderr, "twice %g: %s\n", sc, qPrintable(t2));
+                    if (t2.size() == 2 && t2[0] == t2[1]) {
+                        t = t2.left(1);
+                        break;
+                    }
+                }
+            }
+        } else {
+            t = ocr::read_line(crop, whitelist, scale);
+            // A glyph lost or gained: read again at another size, which the engine often reads
+            // whole.
+            for (double other : {scale * 1.6, scale * 0.6}) {
+                if (bare_size(t) == n_g) break;
+                const QString t2 = ocr::read_line(crop, whitelist, std::clamp(other, 1.0, 12.0));
+                if (bare_size(t2) == n_g) t = t2;
+            }
+        }
+    }
+    if (qEnvironmentVariableIsSet("AUTO_AXES_DEBUG2")) {
+        fprintf(stderr, "    part %zu marks:", g.marks.size());
+        for (size_t i = 0; i < g.marks.size(); ++i) fprintf(stderr, " %c[%d,%d %dx%d]", g.kind[i], g.marks[i].box.x(), g.marks[i].box.y(), g.marks[i].box.width(), g.marks[i].box.height());
+        fprintf(stderr, " -> '%s'\n", qPrintable(t));
+        if (!gb.isEmpty()) image.copy(gb.adjusted(-2, -2, 2, 2)).save(QStringLiteral("/work/tmp30a/part_%1_%2.png").arg(gb.x()).arg(gb.y()));
     }
     t.remove(' ');
     QString bare = t;
@@ -477,16 +519,24 @@ bool nice_steps(std::vector<double> t, bool log) {
 void repair_points(std::vector<label>& labels) {
     static const QRegularExpression lead0(R"(^(-?)0(\d))");
     static const QRegularExpression plain(R"(^-?\d+(\.\d+)?$)");
-    int decimals = 0;
+    static const QRegularExpression zeros(R"(^-?0+$)");
+    int decimals = 0, pointed = 0;
     for (auto& l : labels) {
         if (!plain.match(l.text).hasMatch()) continue;
-        if (!l.text.contains('.') && lead0.match(l.text).hasMatch()) {
+        // Only zeros ("00" of a "500" that lost its 5) say nothing of a point.
+        if (!l.text.contains('.') && lead0.match(l.text).hasMatch() && !zeros.match(l.text).hasMatch() &&
+            !l.short_read) {
             l.text.insert(l.text.indexOf('0') + 1, '.');
             l.repaired = true;
         }
         const int dot = int(l.text.indexOf('.'));
-        if (dot >= 0) decimals = std::max(decimals, int(l.text.size()) - dot - 1);
+        if (dot >= 0 && !l.short_read) {
+            decimals = std::max(decimals, int(l.text.size()) - dot - 1);
+            ++pointed;
+        }
     }
+    // One label with a point among many without is rather a misreading.
+    if (pointed * 2 < int(labels.size())) decimals = 0;
     for (auto& l : labels) {
         if (!plain.match(l.text).hasMatch()) continue;
         if (decimals > 0 && !l.text.contains('.')) {
@@ -504,7 +554,9 @@ void repair_points(std::vector<label>& labels) {
 // them can miss the far ones by more. The minor marks between the labelled ones (2..9 of each
 // decade on a log axis, even steps on a linear one) are many more witnesses of the same line.
 // Refits t = a + b px with them when they are there, clearly.
-void refine_with_minor_ticks(axis_fit& f, const std::vector<tick>& all) {
+// With majors_only, the marks are the major ones: the unlabelled among them (their labels
+// unread) extend the fit to the axis's far ends.
+void refine_with_marks(axis_fit& f, const std::vector<tick>& all, bool majors_only) {
     if (f.ticks.size() < 2 || all.size() < 2 || f.b == 0) return;
     const auto px_of = [&](double t) { return (t - f.a) / f.b; };
     const auto t_of = [&](double v) { return f.log ? std::log10(v) : v; };
@@ -513,15 +565,26 @@ void refine_with_minor_ticks(axis_fit& f, const std::vector<tick>& all) {
     std::sort(major_t.begin(), major_t.end());
     const double lo_px = std::min_element(all.begin(), all.end(), [](auto& p, auto& q) { return p.pos < q.pos; })->pos;
     const double hi_px = std::max_element(all.begin(), all.end(), [](auto& p, auto& q) { return p.pos < q.pos; })->pos;
-    // Candidate value sets of the minor marks.
+    // Candidate value sets of the marks.
     std::vector<std::vector<double>> sets;
-    if (f.log) {
+    double step = 0;  // between labelled marks
+    for (size_t i = 1; i < major_t.size(); ++i)
+        if (major_t[i] - major_t[i - 1] > 1e-12 * std::abs(major_t[i]) &&
+            (step == 0 || major_t[i] - major_t[i - 1] < step))
+            step = major_t[i] - major_t[i - 1];
+    if (!(step > 0)) return;
+    if (majors_only) {
+        std::vector<double> v;
+        const int n_steps = int(std::lround((major_t.back() - major_t.front()) / step));
+        if (n_steps > 200) return;
+        for (int k = -40; k <= n_steps + 40; ++k) v.push_back(major_t.front() + k * step);
+        sets.push_back(v);
+    } else if (f.log) {
         std::vector<double> v;
         for (double d = std::floor(major_t.front()) - 2; d <= std::ceil(major_t.back()) + 2; d += 1)
             for (int k = 1; k <= 9; ++k) v.push_back(d + std::log10(double(k)));
         sets.push_back(v);
     } else {
-        const double step = (major_t.back() - major_t.front()) / std::max<size_t>(1, major_t.size() - 1);
         for (int n : {2, 4, 5, 10}) {
             std::vector<double> v;
             const double s = step / n;
@@ -536,7 +599,7 @@ void refine_with_minor_ticks(axis_fit& f, const std::vector<tick>& all) {
             const double p = px_of(t);
             if (p >= lo_px - 1 && p <= hi_px + 1) pred.push_back(t);
         }
-        if (pred.size() < 2 * f.ticks.size() || pred.size() > 200) continue;
+        if (pred.size() < (majors_only ? f.ticks.size() + 1 : 2 * f.ticks.size()) || pred.size() > 200) continue;
         std::sort(pred.begin(), pred.end(), [&](double p, double q) { return px_of(p) < px_of(q); });
         std::vector<std::pair<double, double>> match;
         std::vector<bool> used(all.size(), false);
@@ -563,11 +626,11 @@ void refine_with_minor_ticks(axis_fit& f, const std::vector<tick>& all) {
         if (match.size() < 0.8 * pred.size() || n_used < 0.8 * all.size()) continue;
         if (match.size() > best.size()) best = match;
     }
-    if (best.size() < f.ticks.size() + 3) return;
+    if (best.size() < f.ticks.size() + (majors_only ? 1 : 3)) return;
     // Least squares of px = p0 + q t + d [minor] (the pixels carry the error): a minor mark
     // of another width is snapped half a pixel apart from the major ones.
     const auto is_major = [&](double t) {
-        return std::any_of(major_t.begin(), major_t.end(), [&](double u) { return std::abs(u - t) < 1e-9 * std::max(1.0, std::abs(u)); });
+        return majors_only || std::any_of(major_t.begin(), major_t.end(), [&](double u) { return std::abs(u - t) < 1e-9 * std::max(1.0, std::abs(u)); });
     };
     double sums[3][3] = {}, rhs[3] = {};
     int n_major = 0;
@@ -579,7 +642,8 @@ void refine_with_minor_ticks(axis_fit& f, const std::vector<tick>& all) {
             for (int j = 0; j < 3; ++j) sums[i][j] += x[i] * x[j];
         }
     }
-    if (n_major < 2 || size_t(n_major) == best.size()) return;
+    if (n_major < 2) return;
+    if (size_t(n_major) == best.size()) sums[2][2] = 1;  // no minor marks: d stays 0
     // Cramer's rule on the 3x3 normal equations.
     const auto det3 = [](const double (&a)[3][3]) {
         return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
@@ -607,7 +671,8 @@ void refine_with_minor_ticks(axis_fit& f, const std::vector<tick>& all) {
 }
 
 axis_fit fit_axis(std::vector<label> labels, const QString& axis, double factor, double offset,
-                  size_t marks, const std::vector<tick>& all_marks) {
+                  const std::vector<tick>& major_marks, const std::vector<tick>& all_marks) {
+    const size_t marks = major_marks.size();
     repair_points(labels);
     for (auto& l : labels) l.value = l.value * factor + offset;
     if (qEnvironmentVariableIsSet("AUTO_AXES_DEBUG")) {
@@ -736,7 +801,8 @@ axis_fit fit_axis(std::vector<label> labels, const QString& axis, double factor,
         f.reason = axis + QStringLiteral(" axis: the tick labels do not step evenly");
         return f;
     }
-    refine_with_minor_ticks(f, all_marks);
+    refine_with_marks(f, major_marks, true);
+    refine_with_marks(f, all_marks, false);
     f.ok = true;
     return f;
 }
@@ -962,7 +1028,53 @@ axes_result find_axes(const QImage& image) {
                              QPoint(int(right + 0.7 * gap), std::min(m.h - 1, z0 + int(0.3 * m.h))));
             std::vector<QRect> cut;
             const auto cs = components(m, zone, &cut);
-            for (const auto& g : x_label_groups(cs, &band)) {
+            // Labels set close together run into one group: split such a group between the
+            // marks it spans, each glyph to its nearest mark.
+            std::vector<std::vector<comp>> groups;
+            for (auto& g : x_label_groups(cs, &band)) {
+                const QRect b = bounds(g);
+                std::vector<double> inside;
+                for (const auto& t : st.major)
+                    if (t.pos > b.left() && t.pos < b.right()) inside.push_back(t.pos);
+                if (inside.size() < 2) {
+                    groups.push_back(std::move(g));
+                    continue;
+                }
+                std::vector<std::vector<comp>> parts(inside.size());
+                for (const auto& c : g) {
+                    const double cx = c.box.center().x() + 0.5;
+                    size_t k = 0;
+                    for (size_t i = 1; i < inside.size(); ++i)
+                        if (std::abs(inside[i] - cx) < std::abs(inside[k] - cx)) k = i;
+                    parts[k].push_back(c);
+                }
+                for (auto& part : parts)
+                    if (!part.empty()) groups.push_back(std::move(part));
+            }
+            // And a label split at a wide gap (a point too faint to see) is one again: two
+            // neighbouring groups nearest the same mark.
+            const auto nearest_mark = [&](const std::vector<comp>& g) {
+                const double c = bounds(g).center().x() + 0.5;
+                int k = -1;
+                for (size_t i = 0; i < st.major.size(); ++i)
+                    if (k < 0 || std::abs(st.major[i].pos - c) < std::abs(st.major[size_t(k)].pos - c)) k = int(i);
+                return k;
+            };
+            for (size_t i = 0; i + 1 < groups.size();) {
+                const int k = nearest_mark(groups[i]);
+                if (k >= 0 && k == nearest_mark(groups[i + 1])) {
+                    auto merged = groups[i];
+                    merged.insert(merged.end(), groups[i + 1].begin(), groups[i + 1].end());
+                    if (std::abs(bounds(merged).center().x() + 0.5 - st.major[size_t(k)].pos) < 0.2 * gap &&
+                        bounds(merged).width() < 0.9 * gap) {
+                        groups[i] = std::move(merged);
+                        groups.erase(groups.begin() + long(i) + 1);
+                        continue;
+                    }
+                }
+                ++i;
+            }
+            for (const auto& g : groups) {
                 if (clipped(g, cut)) continue;
                 const double c = bounds(g).center().x() + 0.5;
                 const tick* near = nullptr;
@@ -1016,7 +1128,7 @@ axes_result find_axes(const QImage& image) {
             else if (st.major.size() > max_ticks)
                 res.x.reason = QStringLiteral("x axis: too many tick marks (over %1)").arg(max_ticks);
             else
-                res.x = fit_axis(labels, QStringLiteral("x"), factor, offset, st.major.size(), st.all);
+                res.x = fit_axis(labels, QStringLiteral("x"), factor, offset, st.major, st.all);
         }
     }
     // y axis: ticks left (outside) or right of it, labels left.
@@ -1079,7 +1191,7 @@ axes_result find_axes(const QImage& image) {
             else if (st.major.size() > max_ticks)
                 res.y.reason = QStringLiteral("y axis: too many tick marks (over %1)").arg(max_ticks);
             else
-                res.y = fit_axis(labels, QStringLiteral("y"), factor, offset, st.major.size(), st.all);
+                res.y = fit_axis(labels, QStringLiteral("y"), factor, offset, st.major, st.all);
         }
     }
     return res;
