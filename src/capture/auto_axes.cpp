@@ -131,7 +131,7 @@ struct tick {
 
 // Marks perpendicular to an axis line on one side (dir = +1 away from smaller across).
 std::vector<tick> ticks_on_side(const view& v, const line_found& axis, int dir, int lo, int hi,
-                                int max_len) {
+                                int max_len, int min_len = 2) {
     const int m = v.across_size();
     const int edge = dir > 0 ? axis.last + 1 : axis.first - 1;
     std::vector<int> len(size_t(std::max(0, hi - lo + 1)), 0);
@@ -147,12 +147,12 @@ std::vector<tick> ticks_on_side(const view& v, const line_found& axis, int dir, 
     }
     std::vector<tick> out;
     for (int a = lo; a <= hi;) {
-        if (len[size_t(a - lo)] < 2) {
+        if (len[size_t(a - lo)] < min_len) {
             ++a;
             continue;
         }
         int a2 = a, L = 0;
-        while (a2 + 1 <= hi && len[size_t(a2 + 1 - lo)] >= 2) ++a2;
+        while (a2 + 1 <= hi && len[size_t(a2 + 1 - lo)] >= min_len) ++a2;
         for (int k = a; k <= a2; ++k) L = std::max(L, len[size_t(k - lo)]);
         const int width = a2 - a + 1;
         if (L <= max_len && width <= std::max(6, 3 * (axis.last - axis.first + 1))) {
@@ -323,27 +323,34 @@ QString read_part(const QImage& image, const std::vector<comp>& cs, const QStrin
         };
         const double scale = std::clamp(36.0 / std::max(1, main_h), 1.0, 8.0);
         if (n_g == 1) {
-            t = ocr::read_char(crop, whitelist, scale);
-            if (t.isEmpty()) t = ocr::read_line(crop, whitelist, scale);
-            if (t.isEmpty()) {
-                // The engine reads nothing of some lone glyphs but reads them in company:
-                // the glyph twice, read as a line, is the glyph when both agree.
-                const int sep = std::max(2, crop.width() / 3);
-                QImage twice(2 * crop.width() + sep, crop.height(), QImage::Format_Grayscale8);
-                twice.fill(255);
-                for (int y = 0; y < crop.height(); ++y) {
-                    std::copy_n(crop.constScanLine(y), crop.width(), twice.scanLine(y));
-                    std::copy_n(crop.constScanLine(y), crop.width(), twice.scanLine(y) + crop.width() + sep);
-                }
-                for (double sc : {scale, scale * 1.6, scale * 0.6}) {
-                    const QString t2 = ocr::read_line(twice, whitelist, std::clamp(sc, 1.0, 12.0)).remove(' ');
-                    if (qEnvironmentVariableIsSet("AUTO_AXES_DEBUG2")) fprintf(stderr, "twice %g: %s\n", sc, qPrintable(t2));
-                    if (t2.size() == 2 && t2[0] == t2[1]) {
-                        t = t2.left(1);
-                        break;
-                    }
-                }
+            // The engine misreads lone glyphs now and then (a small raised "3" as "2") and
+            // reads nothing of some: a vote of several readings, alone and in company (the
+            // glyph twice, read as a line, counts when both agree).
+            const int sep = std::max(2, crop.width() / 3);
+            QImage twice(2 * crop.width() + sep, crop.height(), QImage::Format_Grayscale8);
+            twice.fill(255);
+            for (int y = 0; y < crop.height(); ++y) {
+                std::copy_n(crop.constScanLine(y), crop.width(), twice.scanLine(y));
+                std::copy_n(crop.constScanLine(y), crop.width(), twice.scanLine(y) + crop.width() + sep);
             }
+            std::vector<QString> votes;
+            for (double sc : {scale, scale * 1.6, scale * 0.6}) {
+                sc = std::clamp(sc, 1.0, 12.0);
+                const QString one = ocr::read_char(crop, whitelist, sc).remove(' ');
+                if (one.size() == 1) votes.push_back(one);
+                const QString two = ocr::read_line(twice, whitelist, sc).remove(' ');
+                if (two.size() == 2 && two[0] == two[1]) votes.push_back(two.left(1));
+                // Two readings that agree and none against: enough.
+                if (votes.size() >= 2 && std::all_of(votes.begin(), votes.end(), [&](const QString& v) { return v == votes[0]; }))
+                    break;
+            }
+            int best = 0;
+            for (const auto& v : votes) {
+                const int n = int(std::count(votes.begin(), votes.end(), v));
+                if (n > best) best = n, t = v;
+            }
+            // No reading in the majority: the glyph is unread.
+            if (2 * best <= int(votes.size()) && votes.size() > 1) t.clear();
         } else {
             t = ocr::read_line(crop, whitelist, scale);
             // A glyph lost or gained: read again at another size, which the engine often reads
@@ -386,8 +393,26 @@ QString read_part(const QImage& image, const std::vector<comp>& cs, const QStrin
         // One character per glyph: put the bars and dots back where they are drawn.
         QString out;
         int k = 0;
-        for (size_t i = 0; i < g.kind.size(); ++i)
+        // A point too faint to be seen leaves a wide gap between two digits (beside no
+        // narrow "1", whose own margins are wide).
+        const bool has_point = std::count(g.kind.begin(), g.kind.end(), '.') > 0;
+        std::vector<int> gaps;
+        for (size_t i = 1; i < g.kind.size(); ++i) gaps.push_back(g.marks[i].box.left() - g.marks[i - 1].box.right() - 1);
+        std::vector<int> sorted_gaps = gaps;
+        std::sort(sorted_gaps.begin(), sorted_gaps.end());
+        for (size_t i = 0; i < g.kind.size(); ++i) {
+            if (i > 0 && !has_point && g.kind[i] == 'g' && g.kind[i - 1] == 'g' && k > 0 && bare[k - 1].isDigit() &&
+                bare[k].isDigit()) {
+                const QRect& p = g.marks[i - 1].box;
+                const QRect& q = g.marks[i].box;
+                const int gap = gaps[i - 1];
+                const int usual = sorted_gaps.size() >= 3 ? sorted_gaps[sorted_gaps.size() / 2] : std::max(1, int(0.12 * main_h));
+                if (p.width() > 0.5 * p.height() && q.width() > 0.5 * q.height() &&
+                    gap >= std::max(2.0, 0.28 * main_h) && gap >= usual + std::max(2.0, 0.2 * main_h))
+                    out += '.';
+            }
             out += g.kind[i] == 'g' ? bare[k++] : QChar(g.kind[i]);
+        }
         return out;
     }
     if (!g.kind.empty() && g.kind.front() == '-' && !t.startsWith('-')) t.prepend('-');
@@ -396,10 +421,41 @@ QString read_part(const QImage& image, const std::vector<comp>& cs, const QStrin
     return t;
 }
 
+// A mantissa of scientific notation has one digit before its point: "100" of "100e+04" is
+// "1.00" whose point was lost.
+QString normalized_mantissa(QString m) {
+    const int sign = m.startsWith('-') || m.startsWith('+') ? 1 : 0;
+    if (!m.contains('.') && m.size() - sign >= 2 &&
+        std::all_of(m.begin() + sign, m.end(), [](QChar c) { return c.isDigit(); }))
+        m.insert(sign + 1, '.');
+    return m;
+}
+
 // Reads one label: plain numbers, 1e3, and 10 or m×10 with a raised exponent.
-std::optional<double> read_label(const QImage& image, const std::vector<comp>& cs, QString* text,
+// Pieces of one glyph broken apart (by JPEG) stand one above the other: one glyph again.
+std::vector<comp> join_broken(std::vector<comp> cs) {
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < cs.size() && !joined; ++i)
+            for (size_t j = i + 1; j < cs.size() && !joined; ++j) {
+                const QRect &p = cs[i].box, &q = cs[j].box;
+                const int overlap = std::min(p.right(), q.right()) - std::max(p.left(), q.left()) + 1;
+                const int vgap = std::max(p.top(), q.top()) - std::min(p.bottom(), q.bottom()) - 1;
+                if (overlap >= 0.7 * std::min(p.width(), q.width()) && overlap >= 2 && vgap >= 0 && vgap <= 1) {
+                    cs[i].box = p.united(q);
+                    cs[i].area += cs[j].area;
+                    cs.erase(cs.begin() + long(j));
+                    joined = true;
+                }
+            }
+    }
+    return cs;
+}
+
+std::optional<double> read_label(const QImage& image, std::vector<comp> cs, QString* text,
                                  bool* short_read = nullptr) {
     if (cs.empty()) return std::nullopt;
+    cs = join_broken(std::move(cs));
     const QRect all = bounds(cs);
     // The main glyphs stand on the baseline; raised ones end above their middle.
     const int baseline = all.bottom();
@@ -436,6 +492,7 @@ std::optional<double> read_label(const QImage& image, const std::vector<comp>& c
                 mant = -1;
             else if (m.endsWith('x')) {
                 m.chop(1);
+                m = normalized_mantissa(m);
                 if (!m.isEmpty()) {
                     const auto mv = parse_number(m);
                     if (!mv) return std::nullopt;
@@ -446,7 +503,9 @@ std::optional<double> read_label(const QImage& image, const std::vector<comp>& c
             return mant * std::pow(10.0, *e);
         }
     }
-    const QString t = read_part(image, cs, digits, short_read);
+    QString t = read_part(image, cs, digits, short_read);
+    static const QRegularExpression sci(R"(^([-+]?\d+)(e[-+]?\d+)$)");
+    if (const auto m = sci.match(t); m.hasMatch()) t = normalized_mantissa(m.captured(1)) + m.captured(2);
     if (text) *text = t;
     return parse_number(t);
 }
@@ -897,13 +956,14 @@ side_ticks axis_ticks(const view& v, const line_found& axis, int outward, int lo
         }
     }
     side_ticks s;
+    // Minor marks may be a single pixel long at low resolution.
     if (out.size() >= in.size()) {
         s.major = out;
-        s.all = out_all;
+        s.all = ticks_on_side(v, axis, outward, lo, hi, max_len, 1);
         for (const auto& t : out) s.out_len = std::max(s.out_len, t.length);
     } else {
         s.major = in;
-        s.all = in_all;
+        s.all = ticks_on_side(v, axis, -outward, lo, hi, max_len, 1);
     }
     return s;
 }
