@@ -293,11 +293,44 @@ glyphs classify(std::vector<comp> cs, int main_h, int baseline) {
 }
 
 // One part of a label (the base or the raised exponent) as text.
-QString read_part(const QImage& image, const std::vector<comp>& cs, const QString& whitelist,
+// A minus sign joined to the digit after it: the leftmost glyph starts with a short bar at
+// mid-height. Splits it off as a glyph of its own.
+void split_joined_minus(const QImage& image, std::vector<comp>& cs, int main_h) {
+    if (cs.empty() || main_h < 5) return;
+    auto first = std::min_element(cs.begin(), cs.end(), [](const comp& p, const comp& q) { return p.box.left() < q.box.left(); });
+    const QRect b = first->box;
+    if (b.height() < 0.7 * main_h || b.width() < 0.9 * main_h) return;
+    int bar = 0;
+    for (int x = b.left(); x <= b.right(); ++x) {
+        int top = -1, bottom = -1;
+        for (int y = b.top(); y <= b.bottom(); ++y) {
+            const QRgb p = image.pixel(x, y);
+            if (255 - std::max({qRed(p), qGreen(p), qBlue(p)}) >= text_ink) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+        }
+        const double mid = b.top() + 0.5 * b.height();
+        if (top < 0 || bottom - top + 1 > std::max(2.0, 0.25 * main_h) || top > mid + 0.25 * main_h ||
+            bottom < mid - 0.3 * main_h)
+            break;
+        ++bar;
+    }
+    // The bar and then a digit at least half as wide as tall.
+    if (bar < std::max(2.0, 0.3 * main_h) || b.width() - bar < 0.4 * main_h) return;
+    comp minus = *first, rest = *first;
+    minus.box = QRect(b.left(), b.top() + b.height() / 2, bar, 1);
+    rest.box = QRect(b.left() + bar, b.top(), b.width() - bar, b.height());
+    *first = rest;
+    cs.push_back(minus);
+}
+
+QString read_part(const QImage& image, std::vector<comp> cs, const QString& whitelist,
                   bool* short_read = nullptr) {
     if (cs.empty()) return {};
     int main_h = 0;
     for (const auto& c : cs) main_h = std::max(main_h, c.box.height());
+    split_joined_minus(image, cs, main_h);
     const QRect all = bounds(cs);
     const glyphs g = classify(cs, main_h, all.bottom());
     // The crop holds only the glyphs for the engine, on white.
@@ -413,6 +446,9 @@ QString read_part(const QImage& image, const std::vector<comp>& cs, const QStrin
             }
             out += g.kind[i] == 'g' ? bare[k++] : QChar(g.kind[i]);
         }
+        // A minus sign joined to its digit (by JPEG or a tight font) is no glyph of its own
+        // but the engine reads it.
+        if ((t.startsWith('-') || t.startsWith(QChar(0x2212))) && !out.startsWith('-')) out.prepend('-');
         return out;
     }
     if (!g.kind.empty() && g.kind.front() == '-' && !t.startsWith('-')) t.prepend('-');
