@@ -451,6 +451,17 @@ QString read_part(const QImage& image, std::vector<comp> cs, const QString& whit
         if ((t.startsWith('-') || t.startsWith(QChar(0x2212))) && !out.startsWith('-')) out.prepend('-');
         return out;
     }
+    // "1e+01" read as "e01": the thin one and the plus lost. Put back when the first glyph
+    // is a narrow upright stroke and the glyphs left over are the plus (a minus is a bar).
+    static const QRegularExpression lost_one(R"(^e(\d+)$)");
+    if (const auto m = lost_one.match(t); m.hasMatch() && g.kind.size() >= 3 && g.kind.front() == 'g') {
+        const QRect& b = g.marks.front().box;
+        const bool narrow = b.width() <= 0.7 * b.height() && b.height() >= 0.7 * main_h;
+        const bool minus = std::count(g.kind.begin(), g.kind.end(), '-') == 1;
+        const auto n_g = std::count(g.kind.begin(), g.kind.end(), 'g');
+        const qsizetype expected = 2 + m.captured(1).size() + (minus ? 0 : 1);  // 1, e, (+), digits
+        if (narrow && n_g == expected) return QStringLiteral("1e") + (minus ? "-" : "") + m.captured(1);
+    }
     if (!g.kind.empty() && g.kind.front() == '-' && !t.startsWith('-')) t.prepend('-');
     // Fewer characters than glyphs: one was lost (a sign or a point perhaps).
     if (short_read && t.size() < qsizetype(g.kind.size())) *short_read = true;
@@ -651,8 +662,8 @@ void repair_points(std::vector<label>& labels) {
 // Refits t = a + b px with them when they are there, clearly.
 // With majors_only, the marks are the major ones: the unlabelled among them (their labels
 // unread) extend the fit to the axis's far ends.
-void refine_with_marks(axis_fit& f, const std::vector<tick>& all, bool majors_only) {
-    if (f.ticks.size() < 2 || all.size() < 2 || f.b == 0) return;
+bool refine_with_marks(axis_fit& f, const std::vector<tick>& all, bool majors_only) {
+    if (f.ticks.size() < 2 || all.size() < 2 || f.b == 0) return false;
     const auto px_of = [&](double t) { return (t - f.a) / f.b; };
     const auto t_of = [&](double v) { return f.log ? std::log10(v) : v; };
     std::vector<double> major_t;
@@ -667,11 +678,11 @@ void refine_with_marks(axis_fit& f, const std::vector<tick>& all, bool majors_on
         if (major_t[i] - major_t[i - 1] > 1e-12 * std::abs(major_t[i]) &&
             (step == 0 || major_t[i] - major_t[i - 1] < step))
             step = major_t[i] - major_t[i - 1];
-    if (!(step > 0)) return;
+    if (!(step > 0)) return false;
     if (majors_only) {
         std::vector<double> v;
         const int n_steps = int(std::lround((major_t.back() - major_t.front()) / step));
-        if (n_steps > 200) return;
+        if (n_steps > 200) return false;
         for (int k = -40; k <= n_steps + 40; ++k) v.push_back(major_t.front() + k * step);
         sets.push_back(v);
     } else if (f.log) {
@@ -721,7 +732,7 @@ void refine_with_marks(axis_fit& f, const std::vector<tick>& all, bool majors_on
         if (match.size() < 0.8 * pred.size() || n_used < 0.8 * all.size()) continue;
         if (match.size() > best.size()) best = match;
     }
-    if (best.size() < f.ticks.size() + (majors_only ? 1 : 3)) return;
+    if (best.size() < f.ticks.size() + (majors_only ? 1 : 3)) return false;
     // Least squares of px = p0 + q t + d [minor] (the pixels carry the error): a minor mark
     // of another width is snapped half a pixel apart from the major ones.
     const auto is_major = [&](double t) {
@@ -737,7 +748,7 @@ void refine_with_marks(axis_fit& f, const std::vector<tick>& all, bool majors_on
             for (int j = 0; j < 3; ++j) sums[i][j] += x[i] * x[j];
         }
     }
-    if (n_major < 2) return;
+    if (n_major < 2) return false;
     if (size_t(n_major) == best.size()) sums[2][2] = 1;  // no minor marks: d stays 0
     // Cramer's rule on the 3x3 normal equations.
     const auto det3 = [](const double (&a)[3][3]) {
@@ -745,7 +756,7 @@ void refine_with_marks(axis_fit& f, const std::vector<tick>& all, bool majors_on
                a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
     };
     const double den = det3(sums);
-    if (!(std::abs(den) > 1e-12)) return;
+    if (!(std::abs(den) > 1e-12)) return false;
     double sol[3];
     for (int k = 0; k < 3; ++k) {
         double a[3][3];
@@ -754,15 +765,16 @@ void refine_with_marks(axis_fit& f, const std::vector<tick>& all, bool majors_on
         sol[k] = det3(a) / den;
     }
     const double p0 = sol[0], q = sol[1], d = sol[2];
-    if (q == 0 || !(std::abs(d) <= 1.0)) return;
+    if (q == 0 || !(std::abs(d) <= 1.0)) return false;
     double ss = 0;
     for (const auto& [p, t] : best) ss += std::pow(p0 + q * t + (is_major(t) ? 0 : d) - p, 2);
-    if (std::sqrt(ss / double(best.size())) > 0.5) return;
+    if (std::sqrt(ss / double(best.size())) > 0.5) return false;
     // The labelled marks must stay where they are.
     for (double t : major_t)
-        if (std::abs(p0 + q * t - px_of(t)) > 1.0) return;
+        if (std::abs(p0 + q * t - px_of(t)) > 1.0) return false;
     f.b = 1 / q;
     f.a = -p0 / q;
+    return true;
 }
 
 axis_fit fit_axis(std::vector<label> labels, const QString& axis, double factor, double offset,
@@ -776,6 +788,27 @@ axis_fit fit_axis(std::vector<label> labels, const QString& axis, double factor,
         fprintf(stderr, "\n");
     }
     axis_fit f;
+    // Two labels a whole number of decades apart, with the minor marks of a logarithmic
+    // axis between and beside them in their places: the marks fix the scale.
+    if (labels.size() == 2 && labels[0].value > 0 && labels[1].value > 0 && !labels[0].short_read &&
+        !labels[1].short_read && std::abs(labels[0].pos - labels[1].pos) > 10) {
+        const double t0 = std::log10(labels[0].value), t1 = std::log10(labels[1].value);
+        const double steps = t1 - t0;
+        if (std::abs(steps - std::round(steps)) < 1e-9 && std::round(steps) != 0) {
+            axis_fit f;
+            f.log = true;
+            f.b = (t1 - t0) / (labels[1].pos - labels[0].pos);
+            f.a = t0 - f.b * labels[0].pos;
+            f.ticks = {{labels[0].pos, labels[0].value}, {labels[1].pos, labels[1].value}};
+            std::sort(f.ticks.begin(), f.ticks.end());
+            f.inliers = 2;
+            // Minor marks: at least 6 of them, most of the marks seen.
+            if (all_marks.size() >= 8 && refine_with_marks(f, all_marks, false)) {
+                f.ok = true;
+                return f;
+            }
+        }
+    }
     if (labels.size() < 3) {
         f.reason = axis + QStringLiteral(" axis: fewer than 3 tick labels could be read");
         return f;
@@ -1118,7 +1151,7 @@ axes_result find_axes(const QImage& image) {
         std::vector<label> labels;
         double factor = 1, offset = 0;
         QRect band;
-        if (st.major.size() >= 3 && st.major.size() <= max_ticks && gap > 4) {
+        if ((st.major.size() >= 3 || (st.major.size() == 2 && st.all.size() >= 8)) && st.major.size() <= max_ticks && gap > 4) {
             const int z0 = xa.last + 1 + st.out_len + 1;
             const QRect zone(QPoint(int(left - 0.7 * gap), z0),
                              QPoint(int(right + 0.7 * gap), std::min(m.h - 1, z0 + int(0.3 * m.h))));
@@ -1219,7 +1252,7 @@ axes_result find_axes(const QImage& image) {
             }
         }
         if (res.x.reason.isEmpty()) {
-            if (st.major.size() < 3)
+            if (st.major.size() < 2 || (st.major.size() == 2 && st.all.size() < 8))
                 res.x.reason = QStringLiteral("x axis: fewer than 3 tick marks were found");
             else if (st.major.size() > max_ticks)
                 res.x.reason = QStringLiteral("x axis: too many tick marks (over %1)").arg(max_ticks);
@@ -1233,7 +1266,7 @@ axes_result find_axes(const QImage& image) {
         const double gap = st.major.size() >= 2 ? median_gap(st.major) : 0;
         std::vector<label> labels;
         double factor = 1, offset = 0;
-        if (st.major.size() >= 3 && st.major.size() <= max_ticks && gap > 4) {
+        if ((st.major.size() >= 3 || (st.major.size() == 2 && st.all.size() >= 8)) && st.major.size() <= max_ticks && gap > 4) {
             const int z1 = ya.first - 1 - st.out_len - 1;
             const QRect zone(QPoint(std::max(0, int(left - 0.4 * m.w)), std::max(0, int(top - 0.7 * gap))),
                              QPoint(z1, std::min(m.h - 1, int(bottom + 0.7 * gap))));
@@ -1282,7 +1315,7 @@ axes_result find_axes(const QImage& image) {
             }
         }
         if (res.y.reason.isEmpty()) {
-            if (st.major.size() < 3)
+            if (st.major.size() < 2 || (st.major.size() == 2 && st.all.size() < 8))
                 res.y.reason = QStringLiteral("y axis: fewer than 3 tick marks were found");
             else if (st.major.size() > max_ticks)
                 res.y.reason = QStringLiteral("y axis: too many tick marks (over %1)").arg(max_ticks);
