@@ -1064,6 +1064,7 @@ axis_scale read_axis_end(const QImage& image, const std::vector<comp>& cs) {
     QString text;
     bool short_read = false;
     const auto v = read_label(image, cs, &text, &short_read);
+    if (qEnvironmentVariableIsSet("AUTO_AXES_DEBUG")) fprintf(stderr, "  end text: %zu comps '%s'%s\n", cs.size(), qPrintable(text), short_read ? "?" : "");
     // A lost sign or digit in a multiplier scales the whole axis: better no reading.
     if (short_read) {
         s.unreadable = true;
