@@ -10,7 +10,6 @@
 #include <numeric>
 #include <optional>
 #include <random>
-#include <cstdio>
 
 namespace capture {
 namespace {
@@ -395,12 +394,6 @@ QString read_part(const QImage& image, std::vector<comp> cs, const QString& whit
             }
         }
     }
-    if (qEnvironmentVariableIsSet("AUTO_AXES_DEBUG2")) {
-        fprintf(stderr, "    part %zu marks:", g.marks.size());
-        for (size_t i = 0; i < g.marks.size(); ++i) fprintf(stderr, " %c[%d,%d %dx%d]", g.kind[i], g.marks[i].box.x(), g.marks[i].box.y(), g.marks[i].box.width(), g.marks[i].box.height());
-        fprintf(stderr, " -> '%s'\n", qPrintable(t));
-        if (!gb.isEmpty()) image.copy(gb.adjusted(-2, -2, 2, 2)).save(QStringLiteral("/work/tmp30a/part_%1_%2.png").arg(gb.x()).arg(gb.y()));
-    }
     t.remove(' ');
     QString bare = t;
     bare.remove('-').remove('.').remove(QChar(0x2212)).remove(QChar(0x2014));
@@ -528,7 +521,9 @@ std::optional<double> read_label(const QImage& image, std::vector<comp> cs, QStr
             // Two glyphs under an exponent are "10" (the engine often misreads them when small).
             if (base.size() == 2 && bt.size() == 2 && !bt.contains('-') && !bt.contains('.'))
                 bt = QStringLiteral("10");
-            const QString et = read_part(image, raised, digits);
+            QString et = read_part(image, raised, digits);
+            // An exponent is whole: a leading "point" is a minus too small to look like one.
+            if (et.startsWith('.') && et.size() > 1 && et[1].isDigit()) et[0] = '-';
             if (text) *text = bt + "^" + et;
             const auto e = parse_number(et);
             if (!e || std::abs(*e) > 300 || *e != std::round(*e)) return std::nullopt;
@@ -782,11 +777,6 @@ axis_fit fit_axis(std::vector<label> labels, const QString& axis, double factor,
     const size_t marks = major_marks.size();
     repair_points(labels);
     for (auto& l : labels) l.value = l.value * factor + offset;
-    if (qEnvironmentVariableIsSet("AUTO_AXES_DEBUG")) {
-        fprintf(stderr, "%s: %zu marks, factor %g offset %g:", qPrintable(axis), marks, factor, offset);
-        for (auto& l : labels) fprintf(stderr, " [%.1f %s%s]", l.pos, qPrintable(l.text), l.short_read ? "?" : "");
-        fprintf(stderr, "\n");
-    }
     axis_fit f;
     // Two labels a whole number of decades apart, with the minor marks of a logarithmic
     // axis between and beside them in their places: the marks fix the scale.
@@ -1017,13 +1007,6 @@ side_ticks axis_ticks(const view& v, const line_found& axis, int outward, int lo
     const auto in_all = ticks_on_side(v, axis, -outward, lo, hi, max_len);
     auto out = major_ticks(out_all);
     auto in = major_ticks(in_all);
-    if (qEnvironmentVariableIsSet("AUTO_AXES_DEBUG")) {
-        for (int d : {outward, -outward}) {
-            fprintf(stderr, "ticks %s dir %d maxlen %d:", v.transposed ? "y" : "x", d, max_len);
-            for (auto& t : ticks_on_side(v, axis, d, lo, hi, max_len)) fprintf(stderr, " %.1f/%d", t.pos, t.length);
-            fprintf(stderr, "\n");
-        }
-    }
     side_ticks s;
     // Minor marks may be a single pixel long at low resolution.
     if (out.size() >= in.size()) {
@@ -1064,7 +1047,6 @@ axis_scale read_axis_end(const QImage& image, const std::vector<comp>& cs) {
     QString text;
     bool short_read = false;
     const auto v = read_label(image, cs, &text, &short_read);
-    if (qEnvironmentVariableIsSet("AUTO_AXES_DEBUG")) fprintf(stderr, "  end text: %zu comps '%s'%s\n", cs.size(), qPrintable(text), short_read ? "?" : "");
     // A lost sign or digit in a multiplier scales the whole axis: better no reading.
     if (short_read) {
         s.unreadable = true;
@@ -1214,8 +1196,6 @@ axes_result find_axes(const QImage& image) {
                 if (!near) continue;
                 label l{near->pos, 0, false, {}};
                 const auto v = read_label(image, g, &l.text, &l.short_read);
-                if (qEnvironmentVariableIsSet("AUTO_AXES_DEBUG"))
-                    fprintf(stderr, "  label at %.1f: %zu comps [%d,%d %dx%d] '%s'%s\n", l.pos, g.size(), bounds(g).x(), bounds(g).y(), bounds(g).width(), bounds(g).height(), qPrintable(l.text), v ? "" : " (no number)");
                 if (!v) continue;
                 l.value = *v;
                 labels.push_back(l);
@@ -1280,8 +1260,6 @@ axes_result find_axes(const QImage& image) {
                 label l{t.pos, 0, false, {}};
                 label_h = std::max(label_h, bounds(g).height());
                 const auto v = read_label(image, g, &l.text, &l.short_read);
-                if (qEnvironmentVariableIsSet("AUTO_AXES_DEBUG"))
-                    fprintf(stderr, "  label at %.1f: %zu comps [%d,%d %dx%d] '%s'%s\n", l.pos, g.size(), bounds(g).x(), bounds(g).y(), bounds(g).width(), bounds(g).height(), qPrintable(l.text), v ? "" : " (no number)");
                 if (!v) continue;
                 l.value = *v;
                 labels.push_back(l);
