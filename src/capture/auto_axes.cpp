@@ -445,7 +445,7 @@ QString read_part(const QImage& image, std::vector<comp> cs, const QString& whit
         return out;
     }
     // "1e+01" read as "e01": the thin one and the plus lost. Put back when the first glyph
-    // is a narrow upright stroke and the glyphs left over are the plus (a minus is a bar).
+    // is narrower than tall and the glyphs left over are the plus (a minus is a bar).
     static const QRegularExpression lost_one(R"(^e(\d+)$)");
     if (const auto m = lost_one.match(t); m.hasMatch() && g.kind.size() >= 3 && g.kind.front() == 'g') {
         const QRect& b = g.marks.front().box;
