@@ -384,13 +384,28 @@ QString read_part(const QImage& image, std::vector<comp> cs, const QString& whit
             // No reading in the majority: the glyph is unread.
             if (2 * best <= int(votes.size()) && votes.size() > 1) t.clear();
         } else {
-            t = ocr::read_line(crop, whitelist, scale);
-            // A glyph lost or gained: read again at another size, which the engine often reads
-            // whole.
-            for (double other : {scale * 1.6, scale * 0.6}) {
-                if (bare_size(t) == n_g) break;
-                const QString t2 = ocr::read_line(crop, whitelist, std::clamp(other, 1.0, 12.0));
-                if (bare_size(t2) == n_g) t = t2;
+            // Readings at three sizes: the first with one character per glyph that another
+            // confirms; a glyph lost or gained in one is often read whole in another, and a
+            // digit misread at one size rarely is at two.
+            std::vector<QString> reads;
+            for (double sc : {scale, scale * 1.6, scale * 0.6}) {
+                reads.push_back(ocr::read_line(crop, whitelist, std::clamp(sc, 1.0, 12.0)).remove(' '));
+                if (reads.size() >= 2 && bare_size(reads[0]) == n_g && reads[1] == reads[0]) break;
+            }
+            t = reads[0];
+            if (reads.size() == 3) {
+                const auto whole = [&](const QString& r) { return bare_size(r) == n_g; };
+                const auto agreed = [&](size_t i) {
+                    return whole(reads[i]) && std::count(reads.begin(), reads.end(), reads[i]) >= 2;
+                };
+                if (agreed(0)) t = reads[0];
+                else if (agreed(1)) t = reads[1];
+                else if (whole(reads[0]) && !whole(reads[1]) && !whole(reads[2])) t = reads[0];
+                else if (!whole(reads[0]) && whole(reads[1]) != whole(reads[2]))
+                    t = whole(reads[1]) ? reads[1] : reads[2];
+                else if (whole(reads[0]) || whole(reads[1]))
+                    t.clear();  // whole readings that disagree: unread
+                // else none whole: the first, for the repairs below
             }
         }
     }
