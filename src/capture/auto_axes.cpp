@@ -44,6 +44,7 @@ ink_map ink_of(const QImage& image) {
 
 constexpr int line_ink = 140;  // an axis line pixel (black, anti-aliased or JPEG'd)
 constexpr int tick_ink = 100;
+constexpr int dark_tick_ink = 170;  // darker than the grey of a grid line
 constexpr int text_ink = 128;  // fainter edges would join a minus bar to its digit
 
 // A view of the ink along an axis: "along" runs with the axis, "across" away from it. The
@@ -129,23 +130,28 @@ struct tick {
 
 // Marks perpendicular to an axis line on one side (dir = +1 away from smaller across).
 std::vector<tick> ticks_on_side(const view& v, const line_found& axis, int dir, int lo, int hi,
-                                int max_len) {
+                                int max_len, int min_len = 2) {
     const int m = v.across_size();
     const int edge = dir > 0 ? axis.last + 1 : axis.first - 1;
     std::vector<int> len(size_t(std::max(0, hi - lo + 1)), 0);
     for (int a = lo; a <= hi; ++a) {
         int l = 0;
         for (int c = edge; c >= 0 && c < m && l <= max_len && v.at(a, c) >= tick_ink; c += dir) ++l;
+        // A black mark that runs on into a grey grid line (or a legend's frame): its black
+        // part is the mark.
+        int ld = 0;
+        for (int c = edge; c >= 0 && c < m && ld <= max_len && v.at(a, c) >= dark_tick_ink; c += dir) ++ld;
+        if (ld >= 2) l = ld;
         len[size_t(a - lo)] = l;
     }
     std::vector<tick> out;
     for (int a = lo; a <= hi;) {
-        if (len[size_t(a - lo)] < 2) {
+        if (len[size_t(a - lo)] < min_len) {
             ++a;
             continue;
         }
         int a2 = a, L = 0;
-        while (a2 + 1 <= hi && len[size_t(a2 + 1 - lo)] >= 2) ++a2;
+        while (a2 + 1 <= hi && len[size_t(a2 + 1 - lo)] >= min_len) ++a2;
         for (int k = a; k <= a2; ++k) L = std::max(L, len[size_t(k - lo)]);
         const int width = a2 - a + 1;
         if (L <= max_len && width <= std::max(6, 3 * (axis.last - axis.first + 1))) {
@@ -286,11 +292,44 @@ glyphs classify(std::vector<comp> cs, int main_h, int baseline) {
 }
 
 // One part of a label (the base or the raised exponent) as text.
-QString read_part(const QImage& image, const std::vector<comp>& cs, const QString& whitelist,
+// A minus sign joined to the digit after it: the leftmost glyph starts with a short bar at
+// mid-height. Splits it off as a glyph of its own.
+void split_joined_minus(const QImage& image, std::vector<comp>& cs, int main_h) {
+    if (cs.empty() || main_h < 5) return;
+    auto first = std::min_element(cs.begin(), cs.end(), [](const comp& p, const comp& q) { return p.box.left() < q.box.left(); });
+    const QRect b = first->box;
+    if (b.height() < 0.7 * main_h || b.width() < 0.9 * main_h) return;
+    int bar = 0;
+    for (int x = b.left(); x <= b.right(); ++x) {
+        int top = -1, bottom = -1;
+        for (int y = b.top(); y <= b.bottom(); ++y) {
+            const QRgb p = image.pixel(x, y);
+            if (255 - std::max({qRed(p), qGreen(p), qBlue(p)}) >= text_ink) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+        }
+        const double mid = b.top() + 0.5 * b.height();
+        if (top < 0 || bottom - top + 1 > std::max(2.0, 0.25 * main_h) || top > mid + 0.25 * main_h ||
+            bottom < mid - 0.3 * main_h)
+            break;
+        ++bar;
+    }
+    // The bar and then a digit at least half as wide as tall.
+    if (bar < std::max(2.0, 0.3 * main_h) || b.width() - bar < 0.4 * main_h) return;
+    comp minus = *first, rest = *first;
+    minus.box = QRect(b.left(), b.top() + b.height() / 2, bar, 1);
+    rest.box = QRect(b.left() + bar, b.top(), b.width() - bar, b.height());
+    *first = rest;
+    cs.push_back(minus);
+}
+
+QString read_part(const QImage& image, std::vector<comp> cs, const QString& whitelist,
                   bool* short_read = nullptr) {
     if (cs.empty()) return {};
     int main_h = 0;
     for (const auto& c : cs) main_h = std::max(main_h, c.box.height());
+    split_joined_minus(image, cs, main_h);
     const QRect all = bounds(cs);
     const glyphs g = classify(cs, main_h, all.bottom());
     // The crop holds only the glyphs for the engine, on white.
@@ -309,8 +348,66 @@ QString read_part(const QImage& image, const std::vector<comp>& cs, const QStrin
             for (int y = b.top(); y <= b.bottom(); ++y)
                 std::copy_n(grey.constScanLine(y) + b.left(), b.width(), crop.scanLine(y) + b.left());
         }
+        const auto n_g = std::count(g.kind.begin(), g.kind.end(), 'g');
+        const auto bare_size = [](QString x) {
+            x.remove(' ').remove('-').remove('.').remove(QChar(0x2212)).remove(QChar(0x2014));
+            return x.size();
+        };
         const double scale = std::clamp(36.0 / std::max(1, main_h), 1.0, 8.0);
-        t = ocr::read_line(crop, whitelist, scale);
+        if (n_g == 1) {
+            // The engine misreads lone glyphs now and then (a small raised "3" as "2") and
+            // reads nothing of some: a vote of several readings, alone and in company (the
+            // glyph twice, read as a line, counts when both agree).
+            const int sep = std::max(2, crop.width() / 3);
+            QImage twice(2 * crop.width() + sep, crop.height(), QImage::Format_Grayscale8);
+            twice.fill(255);
+            for (int y = 0; y < crop.height(); ++y) {
+                std::copy_n(crop.constScanLine(y), crop.width(), twice.scanLine(y));
+                std::copy_n(crop.constScanLine(y), crop.width(), twice.scanLine(y) + crop.width() + sep);
+            }
+            std::vector<QString> votes;
+            for (double sc : {scale, scale * 1.6, scale * 0.6}) {
+                sc = std::clamp(sc, 1.0, 12.0);
+                const QString one = ocr::read_char(crop, whitelist, sc).remove(' ');
+                if (one.size() == 1) votes.push_back(one);
+                const QString two = ocr::read_line(twice, whitelist, sc).remove(' ');
+                if (two.size() == 2 && two[0] == two[1]) votes.push_back(two.left(1));
+                // Two readings that agree and none against: enough.
+                if (votes.size() >= 2 && std::all_of(votes.begin(), votes.end(), [&](const QString& v) { return v == votes[0]; }))
+                    break;
+            }
+            int best = 0;
+            for (const auto& v : votes) {
+                const int n = int(std::count(votes.begin(), votes.end(), v));
+                if (n > best) best = n, t = v;
+            }
+            // No reading in the majority: the glyph is unread.
+            if (2 * best <= int(votes.size()) && votes.size() > 1) t.clear();
+        } else {
+            // Readings at three sizes: the first with one character per glyph that another
+            // confirms; a glyph lost or gained in one is often read whole in another, and a
+            // digit misread at one size rarely is at two.
+            std::vector<QString> reads;
+            for (double sc : {scale, scale * 1.6, scale * 0.6}) {
+                reads.push_back(ocr::read_line(crop, whitelist, std::clamp(sc, 1.0, 12.0)).remove(' '));
+                if (reads.size() >= 2 && bare_size(reads[0]) == n_g && reads[1] == reads[0]) break;
+            }
+            t = reads[0];
+            if (reads.size() == 3) {
+                const auto whole = [&](const QString& r) { return bare_size(r) == n_g; };
+                const auto agreed = [&](size_t i) {
+                    return whole(reads[i]) && std::count(reads.begin(), reads.end(), reads[i]) >= 2;
+                };
+                if (agreed(0)) t = reads[0];
+                else if (agreed(1)) t = reads[1];
+                else if (whole(reads[0]) && !whole(reads[1]) && !whole(reads[2])) t = reads[0];
+                else if (!whole(reads[0]) && whole(reads[1]) != whole(reads[2]))
+                    t = whole(reads[1]) ? reads[1] : reads[2];
+                else if (whole(reads[0]) || whole(reads[1]))
+                    t.clear();  // whole readings that disagree: unread
+                // else none whole: the first, for the repairs below
+            }
+        }
     }
     t.remove(' ');
     QString bare = t;
@@ -337,9 +434,41 @@ QString read_part(const QImage& image, const std::vector<comp>& cs, const QStrin
         // One character per glyph: put the bars and dots back where they are drawn.
         QString out;
         int k = 0;
-        for (size_t i = 0; i < g.kind.size(); ++i)
+        // A point too faint to be seen leaves a wide gap between two digits (beside no
+        // narrow "1", whose own margins are wide).
+        const bool has_point = std::count(g.kind.begin(), g.kind.end(), '.') > 0;
+        std::vector<int> gaps;
+        for (size_t i = 1; i < g.kind.size(); ++i) gaps.push_back(g.marks[i].box.left() - g.marks[i - 1].box.right() - 1);
+        std::vector<int> sorted_gaps = gaps;
+        std::sort(sorted_gaps.begin(), sorted_gaps.end());
+        for (size_t i = 0; i < g.kind.size(); ++i) {
+            if (i > 0 && !has_point && g.kind[i] == 'g' && g.kind[i - 1] == 'g' && k > 0 && bare[k - 1].isDigit() &&
+                bare[k].isDigit()) {
+                const QRect& p = g.marks[i - 1].box;
+                const QRect& q = g.marks[i].box;
+                const int gap = gaps[i - 1];
+                const int usual = sorted_gaps.size() >= 3 ? sorted_gaps[sorted_gaps.size() / 2] : std::max(1, int(0.12 * main_h));
+                if (p.width() > 0.5 * p.height() && q.width() > 0.5 * q.height() &&
+                    gap >= std::max(2.0, 0.28 * main_h) && gap >= usual + std::max(2.0, 0.2 * main_h))
+                    out += '.';
+            }
             out += g.kind[i] == 'g' ? bare[k++] : QChar(g.kind[i]);
+        }
+        // A minus sign joined to its digit (by JPEG or a tight font) is no glyph of its own
+        // but the engine reads it.
+        if ((t.startsWith('-') || t.startsWith(QChar(0x2212))) && !out.startsWith('-')) out.prepend('-');
         return out;
+    }
+    // "1e+01" read as "e01": the thin one and the plus lost. Put back when the first glyph
+    // is narrower than tall and the glyphs left over are the plus (a minus is a bar).
+    static const QRegularExpression lost_one(R"(^e(\d+)$)");
+    if (const auto m = lost_one.match(t); m.hasMatch() && g.kind.size() >= 3 && g.kind.front() == 'g') {
+        const QRect& b = g.marks.front().box;
+        const bool narrow = b.width() <= 0.7 * b.height() && b.height() >= 0.7 * main_h;
+        const bool minus = std::count(g.kind.begin(), g.kind.end(), '-') == 1;
+        const auto n_g = std::count(g.kind.begin(), g.kind.end(), 'g');
+        const qsizetype expected = 2 + m.captured(1).size() + (minus ? 0 : 1);  // 1, e, (+), digits
+        if (narrow && n_g == expected) return QStringLiteral("1e") + (minus ? "-" : "") + m.captured(1);
     }
     if (!g.kind.empty() && g.kind.front() == '-' && !t.startsWith('-')) t.prepend('-');
     // Fewer characters than glyphs: one was lost (a sign or a point perhaps).
@@ -347,10 +476,41 @@ QString read_part(const QImage& image, const std::vector<comp>& cs, const QStrin
     return t;
 }
 
+// A mantissa of scientific notation has one digit before its point: "100" of "100e+04" is
+// "1.00" whose point was lost.
+QString normalized_mantissa(QString m) {
+    const int sign = m.startsWith('-') || m.startsWith('+') ? 1 : 0;
+    if (!m.contains('.') && m.size() - sign >= 2 &&
+        std::all_of(m.begin() + sign, m.end(), [](QChar c) { return c.isDigit(); }))
+        m.insert(sign + 1, '.');
+    return m;
+}
+
 // Reads one label: plain numbers, 1e3, and 10 or m×10 with a raised exponent.
-std::optional<double> read_label(const QImage& image, const std::vector<comp>& cs, QString* text,
+// Pieces of one glyph broken apart (by JPEG) stand one above the other: one glyph again.
+std::vector<comp> join_broken(std::vector<comp> cs) {
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < cs.size() && !joined; ++i)
+            for (size_t j = i + 1; j < cs.size() && !joined; ++j) {
+                const QRect &p = cs[i].box, &q = cs[j].box;
+                const int overlap = std::min(p.right(), q.right()) - std::max(p.left(), q.left()) + 1;
+                const int vgap = std::max(p.top(), q.top()) - std::min(p.bottom(), q.bottom()) - 1;
+                if (overlap >= 0.7 * std::min(p.width(), q.width()) && overlap >= 2 && vgap >= 0 && vgap <= 1) {
+                    cs[i].box = p.united(q);
+                    cs[i].area += cs[j].area;
+                    cs.erase(cs.begin() + long(j));
+                    joined = true;
+                }
+            }
+    }
+    return cs;
+}
+
+std::optional<double> read_label(const QImage& image, std::vector<comp> cs, QString* text,
                                  bool* short_read = nullptr) {
     if (cs.empty()) return std::nullopt;
+    cs = join_broken(std::move(cs));
     const QRect all = bounds(cs);
     // The main glyphs stand on the baseline; raised ones end above their middle.
     const int baseline = all.bottom();
@@ -376,7 +536,9 @@ std::optional<double> read_label(const QImage& image, const std::vector<comp>& c
             // Two glyphs under an exponent are "10" (the engine often misreads them when small).
             if (base.size() == 2 && bt.size() == 2 && !bt.contains('-') && !bt.contains('.'))
                 bt = QStringLiteral("10");
-            const QString et = read_part(image, raised, digits);
+            QString et = read_part(image, raised, digits);
+            // An exponent is whole: a leading "point" is a minus too small to look like one.
+            if (et.startsWith('.') && et.size() > 1 && et[1].isDigit()) et[0] = '-';
             if (text) *text = bt + "^" + et;
             const auto e = parse_number(et);
             if (!e || std::abs(*e) > 300 || *e != std::round(*e)) return std::nullopt;
@@ -387,6 +549,7 @@ std::optional<double> read_label(const QImage& image, const std::vector<comp>& c
                 mant = -1;
             else if (m.endsWith('x')) {
                 m.chop(1);
+                m = normalized_mantissa(m);
                 if (!m.isEmpty()) {
                     const auto mv = parse_number(m);
                     if (!mv) return std::nullopt;
@@ -397,7 +560,9 @@ std::optional<double> read_label(const QImage& image, const std::vector<comp>& c
             return mant * std::pow(10.0, *e);
         }
     }
-    const QString t = read_part(image, cs, digits, short_read);
+    QString t = read_part(image, cs, digits, short_read);
+    static const QRegularExpression sci(R"(^([-+]?\d+)(e[-+]?\d+)$)");
+    if (const auto m = sci.match(t); m.hasMatch()) t = normalized_mantissa(m.captured(1)) + m.captured(2);
     if (text) *text = t;
     return parse_number(t);
 }
@@ -470,16 +635,24 @@ bool nice_steps(std::vector<double> t, bool log) {
 void repair_points(std::vector<label>& labels) {
     static const QRegularExpression lead0(R"(^(-?)0(\d))");
     static const QRegularExpression plain(R"(^-?\d+(\.\d+)?$)");
-    int decimals = 0;
+    static const QRegularExpression zeros(R"(^-?0+$)");
+    int decimals = 0, pointed = 0;
     for (auto& l : labels) {
         if (!plain.match(l.text).hasMatch()) continue;
-        if (!l.text.contains('.') && lead0.match(l.text).hasMatch()) {
+        // Only zeros ("00" of a "500" that lost its 5) say nothing of a point.
+        if (!l.text.contains('.') && lead0.match(l.text).hasMatch() && !zeros.match(l.text).hasMatch() &&
+            !l.short_read) {
             l.text.insert(l.text.indexOf('0') + 1, '.');
             l.repaired = true;
         }
         const int dot = int(l.text.indexOf('.'));
-        if (dot >= 0) decimals = std::max(decimals, int(l.text.size()) - dot - 1);
+        if (dot >= 0 && !l.short_read) {
+            decimals = std::max(decimals, int(l.text.size()) - dot - 1);
+            ++pointed;
+        }
     }
+    // One label with a point among many without is rather a misreading.
+    if (pointed * 2 < int(labels.size())) decimals = 0;
     for (auto& l : labels) {
         if (!plain.match(l.text).hasMatch()) continue;
         if (decimals > 0 && !l.text.contains('.')) {
@@ -493,11 +666,154 @@ void repair_points(std::vector<label>& labels) {
     }
 }
 
+// The marks' pixels are whole pixels, each up to half a pixel off: a line through a few of
+// them can miss the far ones by more. The minor marks between the labelled ones (2..9 of each
+// decade on a log axis, even steps on a linear one) are many more witnesses of the same line.
+// Refits t = a + b px with them when they are there, clearly.
+// With majors_only, the marks are the major ones: the unlabelled among them (their labels
+// unread) extend the fit to the axis's far ends.
+bool refine_with_marks(axis_fit& f, const std::vector<tick>& all, bool majors_only) {
+    if (f.ticks.size() < 2 || all.size() < 2 || f.b == 0) return false;
+    const auto px_of = [&](double t) { return (t - f.a) / f.b; };
+    const auto t_of = [&](double v) { return f.log ? std::log10(v) : v; };
+    std::vector<double> major_t;
+    for (const auto& [px, v] : f.ticks) major_t.push_back(t_of(v));
+    std::sort(major_t.begin(), major_t.end());
+    const double lo_px = std::min_element(all.begin(), all.end(), [](auto& p, auto& q) { return p.pos < q.pos; })->pos;
+    const double hi_px = std::max_element(all.begin(), all.end(), [](auto& p, auto& q) { return p.pos < q.pos; })->pos;
+    // Candidate value sets of the marks.
+    std::vector<std::vector<double>> sets;
+    double step = 0;  // between labelled marks
+    for (size_t i = 1; i < major_t.size(); ++i)
+        if (major_t[i] - major_t[i - 1] > 1e-12 * std::abs(major_t[i]) &&
+            (step == 0 || major_t[i] - major_t[i - 1] < step))
+            step = major_t[i] - major_t[i - 1];
+    if (!(step > 0)) return false;
+    if (majors_only) {
+        std::vector<double> v;
+        const int n_steps = int(std::lround((major_t.back() - major_t.front()) / step));
+        if (n_steps > 200) return false;
+        for (int k = -40; k <= n_steps + 40; ++k) v.push_back(major_t.front() + k * step);
+        sets.push_back(v);
+    } else if (f.log) {
+        std::vector<double> v;
+        for (double d = std::floor(major_t.front()) - 2; d <= std::ceil(major_t.back()) + 2; d += 1)
+            for (int k = 1; k <= 9; ++k) v.push_back(d + std::log10(double(k)));
+        sets.push_back(v);
+    } else {
+        for (int n : {2, 4, 5, 10}) {
+            std::vector<double> v;
+            const double s = step / n;
+            for (int k = -3 * n; k <= int(major_t.size() - 1 + 3) * n; ++k) v.push_back(major_t.front() + k * s);
+            sets.push_back(v);
+        }
+    }
+    std::vector<std::pair<double, double>> best;  // px, t
+    for (const auto& set : sets) {
+        std::vector<double> pred;
+        for (double t : set) {
+            const double p = px_of(t);
+            if (p >= lo_px - 1 && p <= hi_px + 1) pred.push_back(t);
+        }
+        if (pred.size() < (majors_only ? f.ticks.size() + 1 : 2 * f.ticks.size()) || pred.size() > 200) continue;
+        std::sort(pred.begin(), pred.end(), [&](double p, double q) { return px_of(p) < px_of(q); });
+        std::vector<std::pair<double, double>> match;
+        std::vector<bool> used(all.size(), false);
+        bool clear = true;
+        for (size_t i = 0; i < pred.size() && clear; ++i) {
+            const double p = px_of(pred[i]);
+            double room = 1e9;  // half the distance to the neighbouring predictions
+            if (i > 0) room = std::min(room, 0.5 * std::abs(p - px_of(pred[i - 1])));
+            if (i + 1 < pred.size()) room = std::min(room, 0.5 * std::abs(px_of(pred[i + 1]) - p));
+            if (room < 2.5) clear = false;  // marks too close to tell apart
+            const double tol = std::min(1.5, 0.4 * room);
+            int hit = -1;
+            for (size_t k = 0; k < all.size(); ++k)
+                if (std::abs(all[k].pos - p) <= tol && (hit < 0 || std::abs(all[k].pos - p) < std::abs(all[size_t(hit)].pos - p)))
+                    hit = int(k);
+            if (hit >= 0 && !used[size_t(hit)]) {
+                used[size_t(hit)] = true;
+                match.emplace_back(all[size_t(hit)].pos, pred[i]);
+            }
+        }
+        if (!clear) continue;
+        // Most of the predicted marks must be there, and few other marks besides.
+        const size_t n_used = size_t(std::count(used.begin(), used.end(), true));
+        if (match.size() < 0.8 * pred.size() || n_used < 0.8 * all.size()) continue;
+        if (match.size() > best.size()) best = match;
+    }
+    if (best.size() < f.ticks.size() + (majors_only ? 1 : 3)) return false;
+    // Least squares of px = p0 + q t + d [minor] (the pixels carry the error): a minor mark
+    // of another width is snapped half a pixel apart from the major ones.
+    const auto is_major = [&](double t) {
+        return majors_only || std::any_of(major_t.begin(), major_t.end(), [&](double u) { return std::abs(u - t) < 1e-9 * std::max(1.0, std::abs(u)); });
+    };
+    double sums[3][3] = {}, rhs[3] = {};
+    int n_major = 0;
+    for (const auto& [p, t] : best) {
+        const double x[3] = {1, t, is_major(t) ? 0.0 : 1.0};
+        n_major += x[2] == 0;
+        for (int i = 0; i < 3; ++i) {
+            rhs[i] += x[i] * p;
+            for (int j = 0; j < 3; ++j) sums[i][j] += x[i] * x[j];
+        }
+    }
+    if (n_major < 2) return false;
+    if (size_t(n_major) == best.size()) sums[2][2] = 1;  // no minor marks: d stays 0
+    // Cramer's rule on the 3x3 normal equations.
+    const auto det3 = [](const double (&a)[3][3]) {
+        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+               a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    };
+    const double den = det3(sums);
+    if (!(std::abs(den) > 1e-12)) return false;
+    double sol[3];
+    for (int k = 0; k < 3; ++k) {
+        double a[3][3];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) a[i][j] = j == k ? rhs[i] : sums[i][j];
+        sol[k] = det3(a) / den;
+    }
+    const double p0 = sol[0], q = sol[1], d = sol[2];
+    if (q == 0 || !(std::abs(d) <= 1.0)) return false;
+    double ss = 0;
+    for (const auto& [p, t] : best) ss += std::pow(p0 + q * t + (is_major(t) ? 0 : d) - p, 2);
+    if (std::sqrt(ss / double(best.size())) > 0.5) return false;
+    // The labelled marks must stay where they are.
+    for (double t : major_t)
+        if (std::abs(p0 + q * t - px_of(t)) > 1.0) return false;
+    f.b = 1 / q;
+    f.a = -p0 / q;
+    return true;
+}
+
 axis_fit fit_axis(std::vector<label> labels, const QString& axis, double factor, double offset,
-                  size_t marks) {
+                  const std::vector<tick>& major_marks, const std::vector<tick>& all_marks) {
+    const size_t marks = major_marks.size();
     repair_points(labels);
     for (auto& l : labels) l.value = l.value * factor + offset;
     axis_fit f;
+    // Two labels a whole number of decades apart, with the minor marks of a logarithmic
+    // axis between and beside them in their places: the marks fix the scale.
+    if (labels.size() == 2 && labels[0].value > 0 && labels[1].value > 0 && !labels[0].short_read &&
+        !labels[1].short_read && std::abs(labels[0].pos - labels[1].pos) > 10) {
+        const double t0 = std::log10(labels[0].value), t1 = std::log10(labels[1].value);
+        const double steps = t1 - t0;
+        if (std::abs(steps - std::round(steps)) < 1e-9 && std::round(steps) != 0) {
+            axis_fit f;
+            f.log = true;
+            f.b = (t1 - t0) / (labels[1].pos - labels[0].pos);
+            f.a = t0 - f.b * labels[0].pos;
+            f.ticks = {{labels[0].pos, labels[0].value}, {labels[1].pos, labels[1].value}};
+            std::sort(f.ticks.begin(), f.ticks.end());
+            f.inliers = 2;
+            // Minor marks: at least 6 of them, most of the marks seen.
+            if (all_marks.size() >= 8 && refine_with_marks(f, all_marks, false)) {
+                f.ok = true;
+                return f;
+            }
+        }
+    }
     if (labels.size() < 3) {
         f.reason = axis + QStringLiteral(" axis: fewer than 3 tick labels could be read");
         return f;
@@ -618,6 +934,8 @@ axis_fit fit_axis(std::vector<label> labels, const QString& axis, double factor,
         f.reason = axis + QStringLiteral(" axis: the tick labels do not step evenly");
         return f;
     }
+    refine_with_marks(f, major_marks, true);
+    refine_with_marks(f, all_marks, false);
     f.ok = true;
     return f;
 }
@@ -693,20 +1011,26 @@ double median_gap(std::vector<tick> t) {
 
 struct side_ticks {
     std::vector<tick> major;
+    std::vector<tick> all;  // minor marks too, on the same side
     int out_len = 0;  // length of the ticks outside the frame (0 for inside ticks)
 };
 
 side_ticks axis_ticks(const view& v, const line_found& axis, int outward, int lo, int hi,
                       int frame_size) {
     const int max_len = std::clamp(int(0.08 * frame_size), 4, 60);
-    auto out = major_ticks(ticks_on_side(v, axis, outward, lo, hi, max_len));
-    auto in = major_ticks(ticks_on_side(v, axis, -outward, lo, hi, max_len));
+    const auto out_all = ticks_on_side(v, axis, outward, lo, hi, max_len);
+    const auto in_all = ticks_on_side(v, axis, -outward, lo, hi, max_len);
+    auto out = major_ticks(out_all);
+    auto in = major_ticks(in_all);
     side_ticks s;
+    // Minor marks may be a single pixel long at low resolution.
     if (out.size() >= in.size()) {
         s.major = out;
+        s.all = ticks_on_side(v, axis, outward, lo, hi, max_len, 1);
         for (const auto& t : out) s.out_len = std::max(s.out_len, t.length);
     } else {
         s.major = in;
+        s.all = ticks_on_side(v, axis, -outward, lo, hi, max_len, 1);
     }
     return s;
 }
@@ -825,13 +1149,59 @@ axes_result find_axes(const QImage& image) {
         std::vector<label> labels;
         double factor = 1, offset = 0;
         QRect band;
-        if (st.major.size() >= 3 && st.major.size() <= max_ticks && gap > 4) {
+        if ((st.major.size() >= 3 || (st.major.size() == 2 && st.all.size() >= 8)) && st.major.size() <= max_ticks && gap > 4) {
             const int z0 = xa.last + 1 + st.out_len + 1;
             const QRect zone(QPoint(int(left - 0.7 * gap), z0),
                              QPoint(int(right + 0.7 * gap), std::min(m.h - 1, z0 + int(0.3 * m.h))));
             std::vector<QRect> cut;
             const auto cs = components(m, zone, &cut);
-            for (const auto& g : x_label_groups(cs, &band)) {
+            // Labels set close together run into one group: split such a group between the
+            // marks it spans, each glyph to its nearest mark.
+            std::vector<std::vector<comp>> groups;
+            for (auto& g : x_label_groups(cs, &band)) {
+                const QRect b = bounds(g);
+                std::vector<double> inside;
+                for (const auto& t : st.major)
+                    if (t.pos > b.left() && t.pos < b.right()) inside.push_back(t.pos);
+                if (inside.size() < 2) {
+                    groups.push_back(std::move(g));
+                    continue;
+                }
+                std::vector<std::vector<comp>> parts(inside.size());
+                for (const auto& c : g) {
+                    const double cx = c.box.center().x() + 0.5;
+                    size_t k = 0;
+                    for (size_t i = 1; i < inside.size(); ++i)
+                        if (std::abs(inside[i] - cx) < std::abs(inside[k] - cx)) k = i;
+                    parts[k].push_back(c);
+                }
+                for (auto& part : parts)
+                    if (!part.empty()) groups.push_back(std::move(part));
+            }
+            // And a label split at a wide gap (a point too faint to see) is one again: two
+            // neighbouring groups nearest the same mark.
+            const auto nearest_mark = [&](const std::vector<comp>& g) {
+                const double c = bounds(g).center().x() + 0.5;
+                int k = -1;
+                for (size_t i = 0; i < st.major.size(); ++i)
+                    if (k < 0 || std::abs(st.major[i].pos - c) < std::abs(st.major[size_t(k)].pos - c)) k = int(i);
+                return k;
+            };
+            for (size_t i = 0; i + 1 < groups.size();) {
+                const int k = nearest_mark(groups[i]);
+                if (k >= 0 && k == nearest_mark(groups[i + 1])) {
+                    auto merged = groups[i];
+                    merged.insert(merged.end(), groups[i + 1].begin(), groups[i + 1].end());
+                    if (std::abs(bounds(merged).center().x() + 0.5 - st.major[size_t(k)].pos) < 0.2 * gap &&
+                        bounds(merged).width() < 0.9 * gap) {
+                        groups[i] = std::move(merged);
+                        groups.erase(groups.begin() + long(i) + 1);
+                        continue;
+                    }
+                }
+                ++i;
+            }
+            for (const auto& g : groups) {
                 if (clipped(g, cut)) continue;
                 const double c = bounds(g).center().x() + 0.5;
                 const tick* near = nullptr;
@@ -878,12 +1248,12 @@ axes_result find_axes(const QImage& image) {
             }
         }
         if (res.x.reason.isEmpty()) {
-            if (st.major.size() < 3)
+            if (st.major.size() < 2 || (st.major.size() == 2 && st.all.size() < 8))
                 res.x.reason = QStringLiteral("x axis: fewer than 3 tick marks were found");
             else if (st.major.size() > max_ticks)
                 res.x.reason = QStringLiteral("x axis: too many tick marks (over %1)").arg(max_ticks);
             else
-                res.x = fit_axis(labels, QStringLiteral("x"), factor, offset, st.major.size());
+                res.x = fit_axis(labels, QStringLiteral("x"), factor, offset, st.major, st.all);
         }
     }
     // y axis: ticks left (outside) or right of it, labels left.
@@ -892,7 +1262,7 @@ axes_result find_axes(const QImage& image) {
         const double gap = st.major.size() >= 2 ? median_gap(st.major) : 0;
         std::vector<label> labels;
         double factor = 1, offset = 0;
-        if (st.major.size() >= 3 && st.major.size() <= max_ticks && gap > 4) {
+        if ((st.major.size() >= 3 || (st.major.size() == 2 && st.all.size() >= 8)) && st.major.size() <= max_ticks && gap > 4) {
             const int z1 = ya.first - 1 - st.out_len - 1;
             const QRect zone(QPoint(std::max(0, int(left - 0.4 * m.w)), std::max(0, int(top - 0.7 * gap))),
                              QPoint(z1, std::min(m.h - 1, int(bottom + 0.7 * gap))));
@@ -939,12 +1309,12 @@ axes_result find_axes(const QImage& image) {
             }
         }
         if (res.y.reason.isEmpty()) {
-            if (st.major.size() < 3)
+            if (st.major.size() < 2 || (st.major.size() == 2 && st.all.size() < 8))
                 res.y.reason = QStringLiteral("y axis: fewer than 3 tick marks were found");
             else if (st.major.size() > max_ticks)
                 res.y.reason = QStringLiteral("y axis: too many tick marks (over %1)").arg(max_ticks);
             else
-                res.y = fit_axis(labels, QStringLiteral("y"), factor, offset, st.major.size());
+                res.y = fit_axis(labels, QStringLiteral("y"), factor, offset, st.major, st.all);
         }
     }
     return res;

@@ -83,8 +83,10 @@ std::vector<word> find_words(const QImage& image, int timeout_ms) {
     return out;
 }
 
-QString read_line(const QImage& crop, const QString& whitelist, double scale, float* confidence,
-                  int timeout_ms) {
+namespace {
+
+QString read_crop(const QImage& crop, const QString& whitelist, double scale, float* confidence,
+                  int timeout_ms, tesseract::PageSegMode mode) {
     if (confidence) *confidence = 0;
     auto* api = get_engine();
     if (!api || crop.isNull() || crop.width() < 1 || crop.height() < 1) return {};
@@ -100,7 +102,7 @@ QString read_line(const QImage& crop, const QString& whitelist, double scale, fl
     padded.fill(255);
     for (int y = 0; y < grey.height(); ++y)
         std::copy_n(grey.constScanLine(y), grey.width(), padded.scanLine(y + pad) + pad);
-    api->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+    api->SetPageSegMode(mode);
     api->SetVariable("tessedit_char_whitelist", whitelist.toUtf8().constData());
     QString text;
     if (recognize(api, padded, timeout_ms)) {
@@ -111,6 +113,18 @@ QString read_line(const QImage& crop, const QString& whitelist, double scale, fl
     api->SetVariable("tessedit_char_whitelist", "");
     api->Clear();
     return text;
+}
+
+}  // namespace
+
+QString read_line(const QImage& crop, const QString& whitelist, double scale, float* confidence,
+                  int timeout_ms) {
+    return read_crop(crop, whitelist, scale, confidence, timeout_ms, tesseract::PSM_SINGLE_LINE);
+}
+
+QString read_char(const QImage& crop, const QString& whitelist, double scale, float* confidence,
+                  int timeout_ms) {
+    return read_crop(crop, whitelist, scale, confidence, timeout_ms, tesseract::PSM_SINGLE_CHAR);
 }
 
 }  // namespace capture::ocr

@@ -25,4 +25,8 @@ std::vector<word> find_words(const QImage& image, int timeout_ms = 4000);
 QString read_line(const QImage& crop, const QString& whitelist, double scale = 1.0,
                   float* confidence = nullptr, int timeout_ms = 1000);
 
+// The same for a crop of one glyph (the line mode often reads nothing of a lone glyph).
+QString read_char(const QImage& crop, const QString& whitelist, double scale = 1.0,
+                  float* confidence = nullptr, int timeout_ms = 1000);
+
 }  // namespace capture::ocr
