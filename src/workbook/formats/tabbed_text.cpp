@@ -75,19 +75,22 @@ read_result read_tabbed_text(const QString& path)
 
 QByteArray tabbed_text_bytes(const sheet_data& sheet)
 {
-    std::vector<const cell_data*> cells;
-    cells.reserve(sheet.cells.size());
-    for (const cell_data& c : sheet.cells)
-        if (c.row >= 1 && c.column >= 1) cells.push_back(&c);
-    std::stable_sort(cells.begin(), cells.end(), [](const cell_data* a, const cell_data* b) {
-        return a->row != b->row ? a->row < b->row : a->column < b->column;
+    const cell_list& all = sheet.cells;
+    std::vector<std::size_t> cells;  // indices into all
+    cells.reserve(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all.row(i) >= 1 && all.column(i) >= 1) cells.push_back(i);
+    std::stable_sort(cells.begin(), cells.end(), [&](std::size_t a, std::size_t b) {
+        return all.row(a) != all.row(b) ? all.row(a) < all.row(b) : all.column(a) < all.column(b);
     });
     QByteArray out;
     int row = 1, tabs = 0;  // tabs written on the current line
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        const cell_data* c = cells[i];
         // Of two cells at one place the later one holds.
-        if (i + 1 < cells.size() && cells[i + 1]->row == c->row && cells[i + 1]->column == c->column) continue;
+        if (i + 1 < cells.size() && all.row(cells[i + 1]) == all.row(cells[i]) && all.column(cells[i + 1]) == all.column(cells[i]))
+            continue;
+        const cell_data cell = all.cell(cells[i]);
+        const cell_data* c = &cell;
         // A formula is written as its calculated value: the file cannot calculate.
         const bool formula = is_formula_text(c->text);
         // A text result goes as that text; a formula never calculated keeps its own text.

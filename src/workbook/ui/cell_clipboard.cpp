@@ -251,7 +251,7 @@ std::optional<cell_block> block_from_office_document(const QByteArray& bytes)
     if (!r.ok() || r.book->sheets.empty())
         return std::nullopt;
     const int s = std::clamp(r.book->active_sheet, 0, int(r.book->sheets.size()) - 1);
-    const std::vector<cell_data>& cells = r.book->sheets[std::size_t(s)].cells;
+    const cell_list& cells = r.book->sheets[std::size_t(s)].cells;
     if (cells.empty())
         return std::nullopt;
     // The cells stand where they stood in the office document: their box is the copied range.
