@@ -256,11 +256,11 @@ std::optional<cell_block> block_from_office_document(const QByteArray& bytes)
         return std::nullopt;
     // The cells stand where they stood in the office document: their box is the copied range.
     cell_range box{max_rows, max_columns, 1, 1};
-    for (const cell_data& c : cells) {
-        box.top = std::min(box.top, c.row);
-        box.left = std::min(box.left, c.column);
-        box.bottom = std::max(box.bottom, c.row);
-        box.right = std::max(box.right, c.column);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        box.top = std::min(box.top, cells.row(i));
+        box.left = std::min(box.left, cells.column(i));
+        box.bottom = std::max(box.bottom, cells.row(i));
+        box.right = std::max(box.right, cells.column(i));
     }
     sheet_book copy;
     copy.from_book_data(*r.book);
