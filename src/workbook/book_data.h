@@ -64,18 +64,24 @@ struct cell_look {
 
 // The shortest text that reads back as the same double ("0.1", "1e+20"): the text a number
 // read from a file gets.
+inline qsizetype shortest_number_chars(double value, char (&buffer)[40])
+{
+    return qsizetype(std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer);
+}
 inline QString shortest_number_text(double value)
 {
-    char buffer[32];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return QString::fromLatin1(buffer, qsizetype(r.ptr - buffer));
+    char buffer[40];
+    return QString::fromLatin1(buffer, shortest_number_chars(value, buffer));
 }
 // A number with 15 significant figures ("%.15g"), the text the sheet model gives its numbers.
+inline qsizetype g15_number_chars(double value, char (&buffer)[40])
+{
+    return qsizetype(std::snprintf(buffer, sizeof buffer, "%.15g", value));
+}
 inline QString g15_number_text(double value)
 {
     char buffer[40];
-    const int n = std::snprintf(buffer, sizeof buffer, "%.15g", value);
-    return QString::fromLatin1(buffer, n);
+    return QString::fromLatin1(buffer, g15_number_chars(value, buffer));
 }
 
 // A sheet's cells, kept packed: 16 bytes for a cell whose text follows from its number (or
@@ -245,9 +251,11 @@ private:
             if (!c.value && c.text.isEmpty()) return {0, c.column, look_id(l)};
             if (c.value && !c.text.isEmpty()) {
                 const double v = *c.value;
-                const std::uint32_t form = c.text == shortest_number_text(v) ? has_value
-                                           : c.text == g15_number_text(v)    ? has_value | g15_form
-                                                                             : 0;
+                char buffer[40];
+                const std::uint32_t form =
+                    c.text == QLatin1StringView(buffer, shortest_number_chars(v, buffer)) ? has_value
+                    : c.text == QLatin1StringView(buffer, g15_number_chars(v, buffer))    ? has_value | g15_form
+                                                                                          : 0;
                 if (form) return {v, c.column, look_id(l) | form};
             }
         }

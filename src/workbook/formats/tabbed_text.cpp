@@ -76,20 +76,22 @@ read_result read_tabbed_text(const QString& path)
 QByteArray tabbed_text_bytes(const sheet_data& sheet)
 {
     const cell_list& all = sheet.cells;
-    std::vector<std::size_t> cells;  // indices into all
+    struct place {
+        int row, column;
+        std::size_t index;  // into all
+        bool operator<(const place& o) const { return row != o.row ? row < o.row : column < o.column; }
+    };
+    std::vector<place> cells;
     cells.reserve(all.size());
     for (std::size_t i = 0; i < all.size(); ++i)
-        if (all.row(i) >= 1 && all.column(i) >= 1) cells.push_back(i);
-    std::stable_sort(cells.begin(), cells.end(), [&](std::size_t a, std::size_t b) {
-        return all.row(a) != all.row(b) ? all.row(a) < all.row(b) : all.column(a) < all.column(b);
-    });
+        if (const int r = all.row(i), c = all.column(i); r >= 1 && c >= 1) cells.push_back({r, c, i});
+    if (!std::is_sorted(cells.begin(), cells.end())) std::stable_sort(cells.begin(), cells.end());
     QByteArray out;
     int row = 1, tabs = 0;  // tabs written on the current line
     for (std::size_t i = 0; i < cells.size(); ++i) {
         // Of two cells at one place the later one holds.
-        if (i + 1 < cells.size() && all.row(cells[i + 1]) == all.row(cells[i]) && all.column(cells[i + 1]) == all.column(cells[i]))
-            continue;
-        const cell_data cell = all.cell(cells[i]);
+        if (i + 1 < cells.size() && cells[i + 1].row == cells[i].row && cells[i + 1].column == cells[i].column) continue;
+        const cell_data cell = all.cell(cells[i].index);
         const cell_data* c = &cell;
         // A formula is written as its calculated value: the file cannot calculate.
         const bool formula = is_formula_text(c->text);
