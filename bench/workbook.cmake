@@ -9,3 +9,5 @@ tracto_bench(workbook_files_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/workbook_f
 # The formula engine: a million-cell SUM from scratch (under 1 s) and 100,000 formulas
 # recalculated after one edit (under 100 ms).
 tracto_bench(formula_engine_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/formula_engine_bench.cpp DEPS tracto_workbook)
+# The peak memory of reading one workbook file, per cell (bench/xlsx_compare.sh).
+tracto_bench(workbook_read_rss SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/workbook_read_rss.cpp DEPS tracto_workbook)

@@ -76,7 +76,8 @@ void BM_read_xlsx_100k_by_10(benchmark::State& state)
         state.PauseTiming();
         malloc_trim(0);
         const long rss_before = status_kb("VmRSS:");
-        const auto heap_before = mallinfo2().uordblks;
+        // Large blocks are mapped apart from the heap: both count.
+        const auto heap_before = mallinfo2().uordblks + mallinfo2().hblkhd;
         reset_peak();
         state.ResumeTiming();
         const workbook::read_result r = workbook::read_xlsx(path);
@@ -86,7 +87,7 @@ void BM_read_xlsx_100k_by_10(benchmark::State& state)
             return;
         }
         peak_per_cell = double(status_kb("VmHWM:") - rss_before) * 1024 / (rows * columns);
-        held_per_cell = double(mallinfo2().uordblks - heap_before) / (rows * columns);
+        held_per_cell = double(mallinfo2().uordblks + mallinfo2().hblkhd - heap_before) / (rows * columns);
         state.ResumeTiming();
     }
     state.counters["cells/s"] = benchmark::Counter(double(rows) * columns * state.iterations(), benchmark::Counter::kIsRate);

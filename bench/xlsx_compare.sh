@@ -2,12 +2,13 @@
 # Run by hand: a 100,000 × 10 numeric .xlsx written by python3-xlsxwriter, read in one run by
 # our reader (workbook_files_bench), openpyxl (read-only mode, every value) and SheetJS
 # (npm package `xlsx`, installed into a temporary folder); prints wall and processor times
-# (best of 3; on a shared machine the processor time is the fairer figure) and the ratios.
+# (best of 3; on a shared machine the processor time is the fairer figure) and the ratios,
+# and the peak memory of reading per cell.
 # Usage: bench/xlsx_compare.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-cmake --build "$build" --target workbook_files_bench >/dev/null
+cmake --build "$build" --target workbook_files_bench workbook_read_rss >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 file="$work/numbers.xlsx"
@@ -68,6 +69,13 @@ printf "%-22s %8s ms wall %8s ms CPU\n" "ours (read_xlsx)" "$ow" "$oc" "openpyxl
 awk -v ow="$ow" -v oc="$oc" -v pw="$pw" -v pc="$pc" -v sw="$sw" -v sc="$sc" 'BEGIN {
   printf "openpyxl / ours: %.1fx wall, %.1fx CPU\n", pw / ow, pc / oc
   if (sw != "-") printf "SheetJS / ours:  %.1fx wall, %.1fx CPU\n", sw / ow, sc / oc }'
+# Peak memory of reading, per cell: the resident size's growth over the process before the
+# read, into the file-neutral form (read_spreadsheet) and on into the sheet model (as
+# tracto-cli and the workbook window take a file; both forms alive while it fills).
+for mode in book model; do
+  "$build/bench/workbook_read_rss" "$file" "$mode" |
+    awk -v m="$mode" '{ printf "peak memory reading (%s): %s bytes per cell\n", m, $(NF - 3) }'
+done
 # Writing the same 10^6 numbers: ours (write_xlsx) beside openpyxl's write-only mode.
 ours_write=$(WORKBOOK_BENCH_READ="$file" "$build/bench/workbook_files_bench" --benchmark_filter=write --benchmark_format=csv 2>/dev/null |
   awk -F, '/BM_write_xlsx/ {printf "%.0f %.0f\n", $3, $4}')

@@ -842,10 +842,13 @@ py::dict workbook_read(const py::object& path)
     py::dict out;
     for (const workbook::sheet_data& sheet : data.sheets) {
         int rows = 0, columns = 0;
-        for (const workbook::cell_data& c : sheet.cells)
-            if (!c.text.isEmpty() || c.value) {
-                rows = std::max(rows, c.row);
-                columns = std::max(columns, c.column);
+        const workbook::cell_list& cells = sheet.cells;
+        // Cell by cell, without a whole copy of the list.
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            if (const workbook::cell_data c = cells.plain_number(i) ? workbook::cell_data{} : cells.cell(i);
+                cells.plain_number(i) || !c.text.isEmpty() || c.value) {
+                rows = std::max(rows, cells.row(i));
+                columns = std::max(columns, cells.column(i));
             }
         py::list table;
         std::vector<py::list> lines;
@@ -855,7 +858,12 @@ py::dict workbook_read(const py::object& path)
                 line.append(py::none());
             lines.push_back(line);
         }
-        for (const workbook::cell_data& c : sheet.cells) {
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (const std::optional<double> v = cells.plain_number(i)) {
+                lines[std::size_t(cells.row(i) - 1)][std::size_t(cells.column(i) - 1)] = py::float_(*v);
+                continue;
+            }
+            const workbook::cell_data c = cells.cell(i);
             if (c.text.isEmpty() && !c.value)
                 continue;
             lines[std::size_t(c.row - 1)][std::size_t(c.column - 1)] =

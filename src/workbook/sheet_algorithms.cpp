@@ -340,6 +340,13 @@ book_data sheet_book::to_book_data() const
                     if (cd.format.font_colour >= 0 && cd.format.font_colour < palette_size)
                         cd.text_colour = palette_[std::size_t(cd.format.font_colour)];
                 }
+                if (x.kind == cell_kind::number && (x.value != 0 || !std::signbit(x.value))) {
+                    // Its text is the value's "%.15g": kept packed, made when read.
+                    sd.cells.push_number(cd.row, cd.column, x.value,
+                                         sd.cells.look_id(cell_look{cd.brush, cd.format, cd.fill, cd.text_colour}),
+                                         cell_list::number_form::g15);
+                    continue;
+                }
                 switch (x.kind) {
                 case cell_kind::number: {
                     char buf[40];
@@ -371,6 +378,20 @@ book_data sheet_book::to_book_data() const
     return b;
 }
 
+void sheet_book::apply_look(int s, int row, int column, const cell_look& l)
+{
+    // Indices where the source knows them, else the entries nearest to its colours.
+    if (l.brush >= 0 && l.brush < palette_size)
+        set_brush(s, row, column, l.brush);
+    else if (l.fill)
+        set_brush(s, row, column, palette_index_of(*l.fill));
+    cell_format f = l.format;
+    if (f.font_colour < 0 && l.text_colour)
+        f.font_colour = std::int8_t(palette_index_of(*l.text_colour));
+    if (!(f == cell_format{}))
+        restyle(s, {row, column, row, column}, [&](const cell_format&) { return f; });
+}
+
 void sheet_book::from_book_data(const book_data& book)
 {
     objects::workbook_update bracket(*this);
@@ -381,8 +402,40 @@ void sheet_book::from_book_data(const book_data& book)
         sheets_.push_back(std::make_unique<sheet>(sd.name));
     if (sheets_.empty())
         sheets_.push_back(std::make_unique<sheet>(QStringLiteral("Sheet1")));
-    for (std::size_t s = 0; s < book.sheets.size(); ++s)
-        for (const cell_data& cd : book.sheets[s].cells) {
+    for (std::size_t s = 0; s < book.sheets.size(); ++s) {
+        const cell_list& cells = book.sheets[s].cells;
+        {
+            // Each column's room made at once: no growth by doubling while filling.
+            std::vector<std::uint32_t> per_column;
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                const int c = cells.column(i);
+                if (c < 1 || c > max_columns)
+                    continue;
+                if (std::size_t(c) > per_column.size())
+                    per_column.resize(std::size_t(c));
+                ++per_column[std::size_t(c) - 1];
+            }
+            sheet& sh = at(int(s));
+            for (std::size_t c = 0; c < per_column.size(); ++c)
+                if (per_column[c] > 0) {
+                    detail::column& col = sh.column_for(int(c) + 1);
+                    col.rows.reserve(per_column[c]);
+                    col.cells.reserve(per_column[c]);
+                }
+        }
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (const std::optional<double> v = cells.plain_number(i); v && std::isfinite(*v)) {
+                // A number without a text of its own: no cell_data made.
+                const int row = cells.row(i), column = cells.column(i);
+                if (row < 1 || row > max_rows || column < 1 || column > max_columns)
+                    continue;
+                set_number(int(s), row, column, *v);
+                const cell_look& l = cells.plain_look(i);
+                if (!(l == cell_look{}))
+                    apply_look(int(s), row, column, l);
+                continue;
+            }
+            const cell_data cd = cells.cell(i);
             if (cd.row < 1 || cd.row > max_rows || cd.column < 1 || cd.column > max_columns)
                 continue;
             if (is_formula_text(cd.text))
@@ -391,17 +444,13 @@ void sheet_book::from_book_data(const book_data& book)
                 set_number(int(s), cd.row, cd.column, *cd.value);
             else
                 set_text(int(s), cd.row, cd.column, cd.text);
-            // Indices where the source knows them, else the entries nearest to its colours.
-            if (cd.brush >= 0 && cd.brush < palette_size)
-                set_brush(int(s), cd.row, cd.column, cd.brush);
-            else if (cd.fill)
-                set_brush(int(s), cd.row, cd.column, palette_index_of(*cd.fill));
-            cell_format f = cd.format;
-            if (f.font_colour < 0 && cd.text_colour)
-                f.font_colour = std::int8_t(palette_index_of(*cd.text_colour));
-            if (!(f == cell_format{}))
-                restyle(int(s), {cd.row, cd.column, cd.row, cd.column}, [&](const cell_format&) { return f; });
+            apply_look(int(s), cd.row, cd.column, cell_look{cd.brush, cd.format, cd.fill, cd.text_colour});
         }
+        // A column made room for that got no cell is no used column.
+        sheet& sh = at(int(s));
+        for (std::size_t k = sh.column_numbers.size(); k-- > 0;)
+            sh.drop_if_empty(int(sh.column_numbers[k]));
+    }
     active_ = std::clamp(book.active_sheet, 0, sheet_count() - 1);
     sheets_changed();
 }

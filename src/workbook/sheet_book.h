@@ -280,6 +280,7 @@ private:
     void store_config_file(basics::byte_writer& w);
 
     void clear_range(const cell_range& r);
+    void apply_look(int s, int row, int column, const cell_look& l);
     void load_checked_stream(basics::byte_reader& r);
 
     std::vector<std::unique_ptr<sheet>> sheets_;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace workbook;
 
@@ -393,6 +394,59 @@ TEST_F(WorkbookFiles, TheBinaryDumpGoesThroughTheModelsHook)
     EXPECT_EQ(written, path(QStringLiteral("d.bin")));
     EXPECT_TRUE(open_workbook_file(6, written, false).ok());
     set_binary_dump_io({});
+}
+
+// A sheet's cell list keeps every cell as given, packed or whole: a number packs only when
+// its text is the one made back from the value; ordering keeps the later of two at a place.
+TEST(CellList, KeepsEveryCellAsGivenAndOrdersByPlace)
+{
+    const auto with = [](cell_data c, auto change) {
+        change(c);
+        return c;
+    };
+    const std::vector<cell_data> given = {
+        number_cell(3, 2, QStringLiteral("0.30000000000000004"), 0.1 + 0.2),  // shortest form
+        number_cell(3, 1, QStringLiteral("0.3"), 0.1 + 0.2),                  // the model's %.15g form
+        number_cell(1, 4, QStringLiteral("1.50"), 1.5),                       // as typed
+        number_cell(1, 2, QStringLiteral("0"), -0.0),
+        number_cell(1, 1, QStringLiteral("TRUE"), 1),
+        with(number_cell(2, 7, QStringLiteral("12"), 12), [](cell_data& c) { c.fill = 0x00FFFFu; c.format.style = cell_format::fixed; }),
+        with(number_cell(2, 8, QStringLiteral("13"), 13), [](cell_data& c) { c.brush = 5; c.text_colour = 0xFFu; }),
+        with(text_cell(2, 3, QString()), [](cell_data& c) { c.fill = 0xFF0000u; }),
+        with(text_cell(2, 1, QStringLiteral("=A1")), [](cell_data& c) { c.result_text = QStringLiteral("#N/A"); }),
+        text_cell(-4, 70000, QStringLiteral("beyond")),
+    };
+    const auto same = [](const cell_data& a, const cell_data& b) {
+        return a.row == b.row && a.column == b.column && a.text == b.text && a.value == b.value &&
+               (!a.value || std::signbit(*a.value) == std::signbit(*b.value)) && a.result_text == b.result_text &&
+               a.brush == b.brush && a.format == b.format && a.fill == b.fill && a.text_colour == b.text_colour;
+    };
+    cell_list cells;
+    for (const cell_data& c : given) cells.push_back(c);
+    cells.push_back(number_cell(1, 4, QStringLiteral("2"), 2));  // replaces the first at D1 when ordered
+    ASSERT_EQ(cells.size(), given.size() + 1);
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        EXPECT_TRUE(same(cells.cell(i), given[i])) << i;
+        EXPECT_TRUE(same(cells[i], given[i])) << i;
+        EXPECT_EQ(cells.row(i), given[i].row) << i;
+    }
+    EXPECT_EQ(cells.plain_number(0), 0.1 + 0.2);
+    EXPECT_FALSE(cells.plain_number(2));  // its text is its own
+
+    cells.sort_by_place();
+    ASSERT_EQ(cells.size(), given.size());
+    for (std::size_t i = 1; i < cells.size(); ++i)
+        EXPECT_TRUE(std::pair(cells[i - 1].row, cells[i - 1].column) < std::pair(cells[i].row, cells[i].column)) << i;
+    const std::ptrdiff_t d1 = cells.find(1, 4);
+    ASSERT_GE(d1, 0);
+    EXPECT_EQ(cells[std::size_t(d1)].text, QStringLiteral("2"));
+    for (const cell_data& c : given)
+        if (c.row != 1 || c.column != 4) {
+            const std::ptrdiff_t at = cells.find(c.row, c.column);
+            ASSERT_GE(at, 0) << c.row << "," << c.column;
+            EXPECT_TRUE(same(cells.cell(std::size_t(at)), c)) << c.row << "," << c.column;
+        }
+    EXPECT_EQ(cells.find(2, 2), -1);
 }
 
 }  // namespace

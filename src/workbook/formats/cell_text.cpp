@@ -14,12 +14,7 @@
 
 namespace workbook::detail {
 
-QString number_text(double value)
-{
-    char buffer[32];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return QString::fromLatin1(buffer, int(r.ptr - buffer));
-}
+QString number_text(double value) { return shortest_number_text(value); }
 
 std::optional<double> text_number(std::string_view text)
 {
@@ -125,20 +120,7 @@ std::optional<std::string> move_formula(std::string_view f, int rows, int column
 
 void order_cells(sheet_data& sheet)
 {
-    auto& cells = sheet.cells;
-    const auto before = [](const cell_data& a, const cell_data& b) {
-        return a.row != b.row ? a.row < b.row : a.column < b.column;
-    };
-    if (!std::is_sorted(cells.begin(), cells.end(), before)) std::stable_sort(cells.begin(), cells.end(), before);
-    // Of equal neighbours keep the last one written.
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (out > 0 && cells[out - 1].row == cells[i].row && cells[out - 1].column == cells[i].column)
-            cells[out - 1] = std::move(cells[i]);
-        else if (out++ != i)
-            cells[out - 1] = std::move(cells[i]);
-    }
-    cells.resize(out);
+    sheet.cells.sort_by_place();
 }
 
 QString replace_file(const QString& target, const std::function<QString(const QString& temp)>& write)

@@ -298,11 +298,8 @@ private:
         for (qint64 r = row_; r < row_ + rows; ++r)
             for (const cell_content& c : cells)
                 for (qint64 k = c.column; k < c.column + c.repeat; ++k) {
-                    cell_data& placed = out.add(r, k);
-                    const int pr = placed.row, pc = placed.column;
-                    placed = c.data;
-                    placed.row = pr;
-                    placed.column = pc;
+                    out.add(r, k, cell_data(c.data));
+                    const int pr = int(r), pc = int(k);
                     if (c.matrix_rows > 0 && c.matrix_columns > 0)
                         out.add_array(pr, pc, pr + c.matrix_rows - 1, pc + c.matrix_columns - 1, c.data.text);
                 }

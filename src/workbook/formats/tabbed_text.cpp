@@ -75,19 +75,24 @@ read_result read_tabbed_text(const QString& path)
 
 QByteArray tabbed_text_bytes(const sheet_data& sheet)
 {
-    std::vector<const cell_data*> cells;
-    cells.reserve(sheet.cells.size());
-    for (const cell_data& c : sheet.cells)
-        if (c.row >= 1 && c.column >= 1) cells.push_back(&c);
-    std::stable_sort(cells.begin(), cells.end(), [](const cell_data* a, const cell_data* b) {
-        return a->row != b->row ? a->row < b->row : a->column < b->column;
-    });
+    const cell_list& all = sheet.cells;
+    struct place {
+        int row, column;
+        std::size_t index;  // into all
+        bool operator<(const place& o) const { return row != o.row ? row < o.row : column < o.column; }
+    };
+    std::vector<place> cells;
+    cells.reserve(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (const int r = all.row(i), c = all.column(i); r >= 1 && c >= 1) cells.push_back({r, c, i});
+    if (!std::is_sorted(cells.begin(), cells.end())) std::stable_sort(cells.begin(), cells.end());
     QByteArray out;
     int row = 1, tabs = 0;  // tabs written on the current line
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        const cell_data* c = cells[i];
         // Of two cells at one place the later one holds.
-        if (i + 1 < cells.size() && cells[i + 1]->row == c->row && cells[i + 1]->column == c->column) continue;
+        if (i + 1 < cells.size() && cells[i + 1].row == cells[i].row && cells[i + 1].column == cells[i].column) continue;
+        const cell_data cell = all.cell(cells[i].index);
+        const cell_data* c = &cell;
         // A formula is written as its calculated value: the file cannot calculate.
         const bool formula = is_formula_text(c->text);
         // A text result goes as that text; a formula never calculated keeps its own text.

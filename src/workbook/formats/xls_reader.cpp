@@ -693,14 +693,17 @@ private:
         if (++spent_.cells > max_book_cells) refuse(QStringLiteral("the sheets hold more cells than an Excel file can hold."));
     }
 
-    cell_data& add(int row, int column)
+    // Counts a cell about to be added; refused beyond the sheet.
+    void admit(int column)
     {
         if (column >= max_columns) refuse(QStringLiteral("a cell lies in column %1, beyond the sheet limits.").arg(column + 1));
         count_cell();
-        cell_data& c = sheet_.cells.emplace_back();
+    }
+    void add(int row, int column, cell_data&& c)
+    {
         c.row = row + 1;
         c.column = column + 1;
-        return c;
+        sheet_.cells.push_back(c);
     }
 
     double dated(double v, int xf) const
@@ -711,15 +714,17 @@ private:
     void number(int row, int column, double v, int xf)
     {
         v = dated(v, xf);
-        cell_data& c = add(row, column);
-        c.text = detail::number_text(v);
-        c.value = v;
+        admit(column);
+        sheet_.cells.push_number(row + 1, column + 1, v);
     }
 
     void text(int row, int column, QString s)
     {
         if (s.isEmpty()) return;  // an empty text is a blank cell
-        add(row, column).text = std::move(s);
+        admit(column);
+        cell_data c;
+        c.text = std::move(s);
+        add(row, column, std::move(c));
     }
 
     static void need(const record& r, qsizetype n)
@@ -772,7 +777,8 @@ private:
         }
         case rt_boolerr: {
             need(r, 8);
-            cell_data& c = add(u16(d), u16(d + 2));
+            admit(u16(d + 2));
+            cell_data c;
             const quint8 v = quint8(d[6]);
             if (d[7]) {
                 c.text = error_text(v);
@@ -781,6 +787,7 @@ private:
                 c.text = v ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
                 c.value = v ? 1.0 : 0.0;
             }
+            add(u16(d), u16(d + 2), std::move(c));
             break;
         }
         case rt_formula: formula(r); break;

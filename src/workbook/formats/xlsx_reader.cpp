@@ -369,6 +369,15 @@ private:
         }
         const auto fault = [&](const QString& why) { return refused{QStringLiteral("%1 %2").arg(out_.where(row, column), why)}; };
         const std::string_view type = type_, v = v_;
+        const look* l = style_index >= 0 && std::size_t(style_index) < looks_.size() ? &looks_[std::size_t(style_index)] : nullptr;
+
+        // A plain number: packed as it is, its text the number's shortest one.
+        if (!has_f && !v.empty() && (type.empty() || type == "n")) {
+            const std::optional<double> value = detail::text_number(v);
+            if (!value) throw fault(QStringLiteral("holds \"%1\", which is not a number.").arg(utf8(v.substr(0, 40))));
+            out_.add_number(row, column, *value, l ? look_id(std::size_t(style_index), *l) : 0);
+            return;
+        }
 
         cell_data c;
         // The value a cell (or a formula's cached result) holds.
@@ -411,18 +420,22 @@ private:
         if (has_f)
             formula_cell(c, row, column, utf8(formula_), utf8(formula_type_), utf8(formula_ref_), utf8(shared_index_), fault);
 
-        if (style_index >= 0 && std::size_t(style_index) < looks_.size()) {
-            const look& l = looks_[std::size_t(style_index)];
-            c.fill = l.fill;
-            c.text_colour = l.text_colour;
-            c.format = l.format;
+        if (l) {
+            c.fill = l->fill;
+            c.text_colour = l->text_colour;
+            c.format = l->format;
         }
         // A blank cell is kept for its fill only.
         if (c.text.isEmpty() && !c.value && c.result_text.isEmpty() && !c.fill) return;
-        cell_data& placed = out_.add(row, column);
-        c.row = placed.row;
-        c.column = placed.column;
-        placed = std::move(c);
+        out_.add(row, column, std::move(c));
+    }
+
+    // The index in the sheet's cell list of the look of a cell format, found once.
+    std::uint32_t look_id(std::size_t style, const look& l)
+    {
+        if (style >= look_ids_.size()) look_ids_.resize(style + 1, -1);
+        if (look_ids_[style] < 0) look_ids_[style] = out_.cells().look_id(cell_look{-1, l.format, l.fill, l.text_colour});
+        return std::uint32_t(look_ids_[style]);
     }
 
     template <class F>
@@ -483,6 +496,7 @@ private:
     qint64 row_ = 0, column_ = 0;
     std::string type_, v_, inline_, formula_, formula_type_, formula_ref_, shared_index_;
     std::unordered_map<std::string, shared_master> shared_;
+    std::vector<std::int64_t> look_ids_;  // by cell format, -1 until needed
 };
 
 read_result read(const QString& path)

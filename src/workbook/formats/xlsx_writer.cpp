@@ -65,7 +65,11 @@ lxw_color_t lxw_colour(std::uint32_t bgr)
 class format_cache {
 public:
     explicit format_cache(lxw_workbook* book) : book_(book) {}
-    lxw_format* operator()(const cell_data& c)
+    lxw_format* operator()(const cell_data& c) { return find(c); }
+    lxw_format* operator()(const cell_look& c) { return find(c); }
+
+private:
+    template <class Look> lxw_format* find(const Look& c)
     {
         const std::string code = number_format_code(c.format);
         if (!c.fill && !c.text_colour && code.empty())
@@ -89,7 +93,6 @@ public:
         return f;
     }
 
-private:
     lxw_workbook* book_;
     std::map<std::tuple<std::int64_t, std::int64_t, std::string>, lxw_format*> formats_;
 };
@@ -131,28 +134,47 @@ write_result write_xlsx(const QString& path, const book_data& book)
             // Array formulas: every cell of a block holds the same "{=...}"; the block's first
             // cell carries the formula, the others their values (after it, so that they
             // replace the writer's placeholders).
-            std::map<std::pair<int, int>, const QString*> arrays;
-            for (const cell_data& cell : sheet.cells)
-                if (is_array_formula_text(cell.text)) arrays[{cell.row, cell.column}] = &cell.text;
+            const cell_list& cells = sheet.cells;
+            std::map<std::pair<int, int>, QString> arrays;
+            for (std::size_t i = 0; i < cells.size(); ++i)
+                if (!cells.packed_cell(i))
+                    if (const cell_data cell = cells.cell(i); is_array_formula_text(cell.text)) arrays[{cell.row, cell.column}] = cell.text;
             const auto same_array = [&](int row, int column, const QString& text) {
                 const auto it = arrays.find({row, column});
-                return it != arrays.end() && *it->second == text;
+                return it != arrays.end() && it->second == text;
             };
-            std::vector<const cell_data*> order;
-            order.reserve(sheet.cells.size());
-            std::vector<const cell_data*> array_members;
-            for (const cell_data& cell : sheet.cells) {
-                const bool member = is_array_formula_text(cell.text) &&
-                                    (same_array(cell.row - 1, cell.column, cell.text) ||
-                                     same_array(cell.row, cell.column - 1, cell.text));
-                (member ? array_members : order).push_back(&cell);
+            std::vector<std::size_t> order;  // indices into cells
+            order.reserve(cells.size());
+            std::vector<std::size_t> array_members;
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                bool member = false;
+                if (!arrays.empty() && !cells.packed_cell(i)) {
+                    const cell_data cell = cells.cell(i);
+                    member = is_array_formula_text(cell.text) &&
+                             (same_array(cell.row - 1, cell.column, cell.text) || same_array(cell.row, cell.column - 1, cell.text));
+                }
+                (member ? array_members : order).push_back(i);
             }
             order.insert(order.end(), array_members.begin(), array_members.end());
-            for (const cell_data* cp : order) {
-                const cell_data& cell = *cp;
-                if (cell.row < 1 || cell.row > max_rows || cell.column < 1 || cell.column > max_columns)
+            for (const std::size_t at : order) {
+                const auto beyond = [&](int row, int column) {
                     return QStringLiteral("a cell of sheet \"%1\" lies at row %2, column %3, beyond the sheet limits.")
-                        .arg(sheet.name).arg(cell.row).arg(cell.column);
+                        .arg(sheet.name).arg(row).arg(column);
+                };
+                if (const std::optional<double> number = cells.plain_number(at)) {
+                    // A number without a text of its own: no cell_data made.
+                    const int row = cells.row(at), column = cells.column(at);
+                    if (row < 1 || row > max_rows || column < 1 || column > max_columns) return beyond(row, column);
+                    const lxw_error err = worksheet_write_number(ws, lxw_row_t(row - 1), lxw_col_t(column - 1), *number,
+                                                                 look(cells.plain_look(at)));
+                    if (err != LXW_NO_ERROR)
+                        return QStringLiteral("the cell %1 of sheet \"%2\": %3")
+                            .arg(detail::cell_name(row, column), sheet.name, QString::fromUtf8(lxw_strerror(err)));
+                    continue;
+                }
+                const cell_data cell = cells.cell(at);
+                if (cell.row < 1 || cell.row > max_rows || cell.column < 1 || cell.column > max_columns)
+                    return beyond(cell.row, cell.column);
                 const lxw_row_t r = lxw_row_t(cell.row - 1);
                 const lxw_col_t col = lxw_col_t(cell.column - 1);
                 lxw_error err = LXW_NO_ERROR;

@@ -135,17 +135,26 @@ void sheet_builder::expect_cells(std::size_t n)
     if (n <= max_book_cells - std::min(book_cells_, max_book_cells)) sheet_.cells.reserve(sheet_.cells.size() + n);
 }
 
-cell_data& sheet_builder::add(qint64 row, qint64 column)
+void sheet_builder::add(qint64 row, qint64 column, cell_data&& c)
 {
     if (row < 1 || column < 1 || row > max_rows || column > max_columns)
         throw refused{QStringLiteral("%1 lies beyond the sheet limits of %2 rows and %3 columns.")
                           .arg(where(row, column)).arg(max_rows).arg(max_columns)};
     reserve_cells(1);
     ++book_cells_;
-    cell_data& c = sheet_.cells.emplace_back();
     c.row = int(row);
     c.column = int(column);
-    return c;
+    sheet_.cells.push_back(c);
+}
+
+void sheet_builder::add_number(qint64 row, qint64 column, double value, std::uint32_t look)
+{
+    if (row < 1 || column < 1 || row > max_rows || column > max_columns)
+        throw refused{QStringLiteral("%1 lies beyond the sheet limits of %2 rows and %3 columns.")
+                          .arg(where(row, column)).arg(max_rows).arg(max_columns)};
+    if (book_cells_ >= max_book_cells) reserve_cells(1);
+    ++book_cells_;
+    sheet_.cells.push_number(int(row), int(column), value, look);
 }
 
 void sheet_builder::add_array(int top, int left, int bottom, int right, const QString& text)
@@ -164,26 +173,30 @@ void sheet_builder::finish()
     order_cells(sheet_);
     if (arrays_.empty()) return;
     auto& cells = sheet_.cells;
-    const auto before = [](const cell_data& a, std::pair<int, int> p) {
-        return a.row != p.first ? a.row < p.first : a.column < p.second;
-    };
-    const std::size_t ordered = cells.size();
+    // New block cells go in after the search, which sees the ordered cells only.
+    std::vector<std::pair<int, int>> added;
+    std::vector<std::size_t> added_by;  // the block of each
     for (const block& b : arrays_) {
         for (int r = b.top; r <= b.bottom; ++r)
             for (int c = b.left; c <= b.right; ++c) {
-                const auto end = cells.begin() + qsizetype(ordered);
-                const auto it = std::lower_bound(cells.begin(), end, std::pair{r, c}, before);
-                if (it != end && it->row == r && it->column == c) {
-                    cell_data& cell = *it;
+                const std::ptrdiff_t at = cells.find(r, c);
+                if (at >= 0) {
+                    cell_data cell = cells.cell(std::size_t(at));
                     // A block cell's cached value stays; a text result moves aside.
                     if (!is_formula_text(cell.text) && !cell.value && !cell.text.isEmpty() && cell.result_text.isEmpty())
                         cell.result_text = cell.text;
                     cell.text = b.text;
+                    cells.set(std::size_t(at), cell);
                 } else {
-                    cell_data& cell = add(r, c);
-                    cell.text = b.text;
+                    added.emplace_back(r, c);
+                    added_by.push_back(std::size_t(&b - arrays_.data()));
                 }
             }
+    }
+    for (std::size_t k = 0; k < added.size(); ++k) {
+        cell_data cell;
+        cell.text = arrays_[added_by[k]].text;
+        add(added[k].first, added[k].second, std::move(cell));
     }
     order_cells(sheet_);
 }

@@ -72,8 +72,11 @@ std::optional<std::uint32_t> colour_of(QStringView text);
 class sheet_builder {
 public:
     sheet_builder(sheet_data& sheet, std::size_t& book_cells) : sheet_(sheet), book_cells_(book_cells) {}
-    // A new cell; refused beyond the sheet or the book limits.
-    cell_data& add(qint64 row, qint64 column);
+    // A new cell (its row and column set from these); refused beyond the sheet or the book limits.
+    void add(qint64 row, qint64 column, cell_data&& c);
+    // A number cell whose text is the number's shortest text; look from cells().look_id.
+    void add_number(qint64 row, qint64 column, double value, std::uint32_t look);
+    cell_list& cells() { return sheet_.cells; }
     // Room for `n` more cells, refused beyond the book limit.
     void reserve_cells(std::size_t n);
     // The file's word on how many cells follow (bounded by the caller): room made at once.

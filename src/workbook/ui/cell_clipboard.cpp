@@ -251,16 +251,16 @@ std::optional<cell_block> block_from_office_document(const QByteArray& bytes)
     if (!r.ok() || r.book->sheets.empty())
         return std::nullopt;
     const int s = std::clamp(r.book->active_sheet, 0, int(r.book->sheets.size()) - 1);
-    const std::vector<cell_data>& cells = r.book->sheets[std::size_t(s)].cells;
+    const cell_list& cells = r.book->sheets[std::size_t(s)].cells;
     if (cells.empty())
         return std::nullopt;
     // The cells stand where they stood in the office document: their box is the copied range.
     cell_range box{max_rows, max_columns, 1, 1};
-    for (const cell_data& c : cells) {
-        box.top = std::min(box.top, c.row);
-        box.left = std::min(box.left, c.column);
-        box.bottom = std::max(box.bottom, c.row);
-        box.right = std::max(box.right, c.column);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        box.top = std::min(box.top, cells.row(i));
+        box.left = std::min(box.left, cells.column(i));
+        box.bottom = std::max(box.bottom, cells.row(i));
+        box.right = std::max(box.right, cells.column(i));
     }
     sheet_book copy;
     copy.from_book_data(*r.book);
