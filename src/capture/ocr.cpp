@@ -4,6 +4,8 @@
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -21,10 +23,23 @@ struct engine {
     bool ok = false;
 };
 
+// Tesseract parallelises small steps with OpenMP, whose waiting threads spin: on two
+// cores that cost three to four times the processor time of one thread (and much more
+// under load). Our labels are tiny, so its parallel regions run on one thread. The
+// OpenMP runtime is the engine's dependency; it is looked up, not linked. The setting
+// belongs to the calling thread, as the engine does.
+void run_engine_single_threaded() {
+    using set_levels = void (*)(int);
+    static const auto set = reinterpret_cast<set_levels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+    if (set)
+        set(0);
+}
+
 tesseract::TessBaseAPI* get_engine() {
     thread_local engine e;
     if (!e.tried) {
         e.tried = true;
+        run_engine_single_threaded();
         e.api = std::make_unique<tesseract::TessBaseAPI>();
         e.ok = e.api->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) == 0;
         if (e.ok) {

@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <cmath>
 #include <future>
 #include <random>
@@ -26,11 +28,18 @@ struct figure_case {
     double seconds = 0;
 };
 
+// The processor time of this thread, which does all the work: bounds on it hold on a
+// loaded machine too.
+double thread_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
 capture::axes_result timed_find(const QImage& image, double* seconds) {
-    QElapsedTimer t;
-    t.start();
+    const double start = thread_seconds();
     auto r = capture::find_axes(image);
-    *seconds = t.nsecsElapsed() / 1e9;
+    *seconds = thread_seconds() - start;
     return r;
 }
 
