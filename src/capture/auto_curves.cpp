@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <numeric>
 #include <QRegularExpression>
@@ -494,6 +496,10 @@ void searcher::find_legend()
             const int c = sample_beside(boxes[k], right, sample);
             if (c >= 0) {
                 legend_.push_back({boxes[k], sample, texts[k], c, right});
+                if (std::getenv("TRACTO_CURVES_DEBUG"))
+                    std::fprintf(stderr, "legend entry '%s' text %d,%d %dx%d sample %d,%d %dx%d centre %d right %d\n",
+                                 qPrintable(texts[k]), boxes[k].x(), boxes[k].y(), boxes[k].width(), boxes[k].height(),
+                                 sample.x(), sample.y(), sample.width(), sample.height(), c, int(right));
                 break;
             }
         }
@@ -655,14 +661,14 @@ found_curve searcher::extract(int c, const std::vector<float>& weight) const
     curve.kind = coverage < 0.9 && kept.size() >= 4 ? found_curve::style::dashed : found_curve::style::line;
 
     // One point per column: the run of the curve's pixels nearest the previous column's.
-    std::vector<std::pair<int, double>> points;  // column, y
+    struct run {
+        double weight = 0, sy = 0;
+        int first = 0, last = 0;
+    };
+    std::vector<std::pair<int, run>> chosen_runs;  // column, run
     double previous = -1;
     int crowded = 0;  // columns with several runs: text, hatching or a texture
     for (int x = x_first; x <= x_last; ++x) {
-        struct run {
-            double weight = 0, sy = 0;
-            int first = 0, last = 0;
-        };
         std::vector<run> runs;
         int gap = 99;
         for (int y = 0; y < h; ++y) {
@@ -692,10 +698,87 @@ found_curve searcher::extract(int c, const std::vector<float>& weight) const
                 chosen = &r;
         }
         previous = chosen->sy / chosen->weight;
-        points.emplace_back(x, previous);
+        chosen_runs.emplace_back(x, *chosen);
     }
-    if (crowded > 0.3 * double(points.size()))
+    if (crowded > 0.3 * double(chosen_runs.size()))
         return {};
+    // Where the curve is steep a column's run is long and its middle is off wherever the
+    // run is cut (a dash's end, a crossing): there the middle of each row is the curve's.
+    std::vector<int> lengths;
+    for (const auto& [x, r] : chosen_runs)
+        lengths.push_back(r.last - r.first + 1);
+    int thickness = 1;
+    if (!lengths.empty()) {
+        std::nth_element(lengths.begin(), lengths.begin() + std::ptrdiff_t(lengths.size() / 4), lengths.end());
+        thickness = lengths[lengths.size() / 4];
+    }
+    const int steep_run = std::max(4, 2 * thickness + 1);
+    std::vector<std::pair<double, double>> points;  // x, y in frame pixels
+    std::map<int, std::vector<std::pair<int, float>>> rows;  // row: column, weight
+    // Each row's runs of pixels (a row may cross both flanks of a peak); a run much
+    // narrower than the others is cut (a crossing curve, a dash's end): the gap is bridged.
+    auto flush_rows = [&] {
+        std::vector<std::array<double, 3>> found;  // x, y, width
+        for (auto& [y, row] : rows) {
+            std::sort(row.begin(), row.end());
+            double sw = 0, sx = 0;
+            int first = 0;
+            for (std::size_t k = 0; k <= row.size(); ++k) {
+                if (k == row.size() || (k > 0 && row[k].first - row[k - 1].first > 2)) {
+                    if (sw > 0)
+                        found.push_back({sx / sw, double(y), double(row[k - 1].first - first + 1)});
+                    sw = sx = 0;
+                    if (k == row.size())
+                        break;
+                }
+                if (sw == 0)
+                    first = row[k].first;
+                sw += row[k].second;
+                sx += row[k].second * row[k].first;
+            }
+        }
+        rows.clear();
+        if (found.empty())
+            return;
+        std::vector<double> widths;
+        for (const auto& f : found)
+            widths.push_back(f[2]);
+        std::nth_element(widths.begin(), widths.begin() + std::ptrdiff_t(widths.size() / 2), widths.end());
+        const double usual = widths[widths.size() / 2];
+        for (const auto& f : found)
+            if (f[2] >= 0.7 * usual)
+                points.emplace_back(f[0], f[1]);
+    };
+    // Steep columns a little apart (a dash's gap, its cut ends) are one steep stretch.
+    std::vector<char> steep(chosen_runs.size(), 0);
+    for (std::size_t k = 0; k < chosen_runs.size(); ++k)
+        steep[k] = chosen_runs[k].second.last - chosen_runs[k].second.first + 1 >= steep_run;
+    for (std::size_t k = 0, last = std::size_t(-1); k < chosen_runs.size(); ++k) {
+        if (!steep[k])
+            continue;
+        if (last != std::size_t(-1) && k > last + 1 && chosen_runs[k].first - chosen_runs[last].first <= 2 * steep_run)
+            std::fill(steep.begin() + std::ptrdiff_t(last + 1), steep.begin() + std::ptrdiff_t(k), 1);
+        last = k;
+    }
+    int last_steep = -99;
+    for (std::size_t k = 0; k < chosen_runs.size(); ++k) {
+        const auto& [x, r] = chosen_runs[k];
+        if (steep[k]) {
+            if (x - last_steep > 2 * steep_run)
+                flush_rows();
+            last_steep = x;
+            for (int y = r.first; y <= r.last; ++y) {
+                const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
+                if (label[i] >= 0 && keep[std::size_t(label[i])])
+                    rows[y].emplace_back(x, weight[i]);
+            }
+            continue;
+        }
+        flush_rows();
+        points.emplace_back(double(x), r.sy / r.weight);
+    }
+    flush_rows();
+    std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     // Bridge the gaps of dashes, and short ones where another curve crosses; not where
     // the curve may run under the legend.
     const int widest_gap = curve.kind == found_curve::style::dashed ? w / 5 : std::max(4, w / 12);
@@ -705,8 +788,9 @@ found_curve searcher::extract(int c, const std::vector<float>& weight) const
             const auto [x1, y1] = points[i];
             const QRectF gap(QPointF(ox + x0, oy + std::min(y0, y1)), QPointF(ox + x1, oy + std::max(y0, y1)));
             if (x1 - x0 > 1 && x1 - x0 <= widest_gap && !gap.adjusted(-1, -0.1 * h, 1, 0.1 * h).intersects(legend_box_))
-                for (int x = x0 + 1; x < x1; ++x)
-                    curve.pixels.emplace_back(ox + x, oy + y0 + (y1 - y0) * (x - x0) / double(x1 - x0));
+                for (int x = int(std::floor(x0)) + 1; x < x1; ++x)
+                    if (x > x0 + 0.5 && x < x1 - 0.5)
+                        curve.pixels.emplace_back(ox + x, oy + y0 + (y1 - y0) * (x - x0) / (x1 - x0));
         }
         curve.pixels.emplace_back(ox + points[i].first, oy + points[i].second);
     }
