@@ -3,7 +3,8 @@
 
     /usr/bin/python3 bench/digitize_auto/score_curves.py FIGDIR [--probe build/bench/auto_curves_probe]
 
-A figure succeeds when every true series is found (by legend name, else by colour), none is
+A figure succeeds when every true series is found (by legend name, else by colour, else by
+tracing it: median |dy| within the limit), none is
 spurious, each found series has its 95th percentile |dy| <= 1 % of the frame height in pixels
 and covers >= 95 % of the true x span (markers: each true marker has a found one within 1 %).
 Also: named = every series of a figure with a legend got its name; rms_px over the matched
@@ -86,6 +87,18 @@ def score_figure(truth, found):
             left.remove(j)
     f = truth["frame"]
     limit = 0.01 * (f[3] - f[1])
+    # JPEG's halved chroma pales a thin line's colour: a found curve left over that traces a
+    # series left over (median |dy| within the limit) is that series.
+    for k, s in enumerate(series):
+        if k in match or not left:
+            continue
+        def median_dy(j):
+            d, _ = errors(s["px"], found[j]["pixels"], s["style"] == "markers")
+            return sorted(d)[len(d) // 2] if d else 1e9
+        j = min(left, key=median_dy)
+        if median_dy(j) <= limit:
+            match[k] = j
+            left.remove(j)
     causes = []
     for k, s in enumerate(series):
         if k not in match:

@@ -151,6 +151,7 @@ private:
     void find_legend();
     int best_centre(QRgb p, double& weight) const;
     found_curve extract(int c, const std::vector<float>& weight) const;
+    void drop_fringes(std::vector<std::int8_t>& owner) const;
 
     QImage image_;
     const curve_search& search_;
@@ -797,6 +798,56 @@ found_curve searcher::extract(int c, const std::vector<float>& weight) const
     return curve;
 }
 
+// A colour whose pixels nearly all lie along another, stronger colour's is that colour's
+// fringe (anti-aliased or JPEG-smeared edges, a marker's outline), not a curve of its own;
+// around a thin black line the fringe may have more pixels than the line.
+void searcher::drop_fringes(std::vector<std::int8_t>& owner) const
+{
+    const int w = frame_.width(), h = frame_.height();
+    const std::size_t n = centres_.size();
+    std::vector<double> count(n, 0);
+    std::vector<double> beside(n * n, 0);
+    std::vector<char> seen(n);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int c = owner[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+            if (c < 0)
+                continue;
+            ++count[std::size_t(c)];
+            std::fill(seen.begin(), seen.end(), 0);
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const int xx = x + dx, yy = y + dy;
+                    if (xx < 0 || yy < 0 || xx >= w || yy >= h)
+                        continue;
+                    const int d = owner[std::size_t(yy) * std::size_t(w) + std::size_t(xx)];
+                    if (d >= 0 && d != c && !seen[std::size_t(d)]) {
+                        seen[std::size_t(d)] = 1;
+                        ++beside[std::size_t(c) * n + std::size_t(d)];
+                    }
+                }
+        }
+    // d lies between the background and c: c's pale halo.
+    const auto is_halo = [&](std::size_t d, std::size_t c) {
+        const auto [t, off] = blend_of(centres_[d].colour, bg_, centres_[c].colour);
+        return t > 0 && t < 1 && off < 40;
+    };
+    std::vector<char> fringe(n, 0);
+    for (std::size_t c = 0; c < n; ++c)
+        for (std::size_t d = 0; d < n; ++d)
+            if (d != c && !fringe[d] && beside[c * n + d] >= 0.6 * count[c]
+                && (rgb_distance(centres_[c].colour, bg_) < rgb_distance(centres_[d].colour, bg_)
+                    || (count[d] >= count[c] && !is_halo(d, c))))
+                fringe[c] = 1;
+    if (std::getenv("TRACTO_CURVES_DEBUG"))
+        for (std::size_t c = 0; c < n; ++c)
+            std::fprintf(stderr, "centre %zu rgb %.0f,%.0f,%.0f pixels %.0f fringe %d\n", c, centres_[c].colour.r,
+                         centres_[c].colour.g, centres_[c].colour.b, count[c], int(fringe[c]));
+    for (std::int8_t& o : owner)
+        if (o >= 0 && fringe[std::size_t(o)])
+            o = -1;
+}
+
 std::vector<found_curve> searcher::run()
 {
     if (image_.isNull() || frame_.width() < 16 || frame_.height() < 16
@@ -830,6 +881,7 @@ std::vector<found_curve> searcher::run()
         }
     if (!any)
         return {};
+    drop_fringes(owner);
     std::vector<std::pair<int, found_curve>> curves;  // rank, curve
     std::vector<float> weight(masked_.size());
     for (std::size_t c = 0; c < centres_.size(); ++c) {
