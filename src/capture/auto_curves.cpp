@@ -649,11 +649,50 @@ found_curve searcher::extract(int c, const std::vector<float>& weight) const
     const double ox = frame_.left(), oy = frame_.top();
     if (kept.size() >= 3 && compact >= 0.7 * kept.size() && coverage < 0.85) {
         curve.kind = found_curve::style::markers;
+        // A marker cut in two by a curve drawn over it is one marker: pieces close together
+        // that fit in one marker's box are joined.
+        std::vector<int> widths, heights;
+        for (int i : kept)
+            if (parts[std::size_t(i)].area >= median_area * 0.7) {
+                widths.push_back(parts[std::size_t(i)].box.width());
+                heights.push_back(parts[std::size_t(i)].box.height());
+            }
+        if (widths.empty())
+            return {};
+        std::nth_element(widths.begin(), widths.begin() + std::ptrdiff_t(widths.size() / 2), widths.end());
+        std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
+        const int marker_w = widths[widths.size() / 2], marker_h = heights[heights.size() / 2];
+        std::vector<component> markers;
         for (int i : kept) {
             const component& p = parts[std::size_t(i)];
+            bool joined = false;
+            for (component& m : markers) {
+                const QRect both = m.box | p.box;
+                if (m.box.adjusted(-3, -3, 3, 3).intersects(p.box) && both.width() <= 1.25 * marker_w + 1
+                    && both.height() <= 1.25 * marker_h + 1) {
+                    m.area += p.area;
+                    m.weight += p.weight;
+                    m.sx += p.sx;
+                    m.sy += p.sy;
+                    m.box = both;
+                    joined = true;
+                    break;
+                }
+            }
+            if (!joined)
+                markers.push_back(p);
+        }
+        for (const component& p : markers) {
             if (p.area < 0.4 * median_area || p.weight <= 0)
                 continue;
-            curve.pixels.emplace_back(ox + p.sx / p.weight, oy + p.sy / p.weight);
+            // A marker's place is the middle of its box: a triangle's centroid is not; a
+            // marker of the usual size whose centroid is far from its box's middle is.
+            const bool whole = p.box.width() >= marker_w - 1 && p.box.height() >= marker_h - 1
+                               && p.box.width() <= marker_w + 2 && p.box.height() <= marker_h + 2;
+            if (whole)
+                curve.pixels.emplace_back(ox + (p.box.left() + p.box.right()) / 2.0, oy + (p.box.top() + p.box.bottom()) / 2.0);
+            else
+                curve.pixels.emplace_back(ox + p.sx / p.weight, oy + p.sy / p.weight);
         }
         std::sort(curve.pixels.begin(), curve.pixels.end(),
                   [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
