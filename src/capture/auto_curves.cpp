@@ -216,7 +216,9 @@ void searcher::mask_lines()
         const bool edge = y - frame_.top() < 3 || frame_.bottom() - y < 3;
         // A dashed or dotted grid line spans the frame.
         const bool across = last - first >= 0.9 * w;
-        const double need = near_tick(search_.y_ticks, y) || edge || across ? 0.25 : 0.5;
+        // Grid lines stand at the ticks: elsewhere only a line across the whole frame (a
+        // flat stretch of a greyish curve is no grid line).
+        const double need = near_tick(search_.y_ticks, y) || edge ? 0.25 : search_.y_ticks.empty() ? (across ? 0.25 : 0.5) : 0.9;
         if (n >= need * w)
             for (int x = frame_.left(); x <= frame_.right(); ++x)
                 if (grey_dark(pixel(x, y)))
@@ -233,7 +235,9 @@ void searcher::mask_lines()
             }
         const bool edge = x - frame_.left() < 3 || frame_.right() - x < 3;
         const bool across = last - first >= 0.9 * h;
-        const double need = near_tick(search_.x_ticks, x) || edge || across ? 0.25 : 0.5;
+        // Grid lines stand at the ticks: elsewhere only a line across the whole frame (a
+        // flat stretch of a greyish curve is no grid line).
+        const double need = near_tick(search_.x_ticks, x) || edge ? 0.25 : search_.x_ticks.empty() ? (across ? 0.25 : 0.5) : 0.9;
         if (n >= need * h)
             for (int y = frame_.top(); y <= frame_.bottom(); ++y)
                 if (grey_dark(pixel(x, y)))
