@@ -77,7 +77,9 @@ int main(int argc, char** argv)
             out.append(QJsonObject{{"colour", c.colour.name()},
                                    {"name", c.name},
                                    {"style", capture::curve_style_name(c.kind)},
-                                   {"pixels", px}});
+                                   {"pixels", px},
+                                   {"unsure", !c.doubt.isEmpty()},
+                                   {"doubt", c.doubt}});
         }
         const QJsonObject o{{"file", file}, {"ocr_seconds", ocr_seconds},
                             {"curve_seconds", timer.nsecsElapsed() / 1e9}, {"curves", out}};

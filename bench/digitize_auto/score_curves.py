@@ -163,7 +163,7 @@ def main():
     args = ap.parse_args()
     figs = sorted(f for f in glob.glob(os.path.join(args.figdir, "fig_*.*")) if not f.endswith(".json"))
     rows = defaultdict(lambda: {"n": 0, "ok": 0, "named": 0, "legend": 0, "sq": 0.0, "m": 0, "sec": 0.0,
-                                "silent": 0})
+                                "silent": 0, "doubted": 0})
     causes_all = defaultdict(int)
     worst = 0.0
     for line in sorted(run_probe(args, figs)):
@@ -183,17 +183,20 @@ def main():
             row["n"] += 1
             row["ok"] += ok
             row["silent"] += not ok and not flagged
+            row["doubted"] += ok and flagged
             row["legend"] += has_legend
             row["named"] += named and has_legend
             row["sec"] += r["curve_seconds"]
             if rms is not None:
                 row["sq"] += rms * rms
                 row["m"] += 1
-    print("%-24s %5s %8s %8s %8s %8s %8s" % ("stratum", "n", "curves", "silent", "named", "rms_px", "s/fig"))
+    # silent: failed without a doubt said; doubted: right but with a doubt said
+    print("%-24s %5s %8s %8s %8s %8s %8s %8s" % ("stratum", "n", "curves", "silent", "doubted", "named", "rms_px",
+                                                 "s/fig"))
     for s in sorted(rows, key=lambda s: (s != "all", s)):
         r = rows[s]
-        print("%-24s %5d %7.1f%% %7.1f%% %7.1f%% %8.2f %8.3f" % (
-            s, r["n"], 100.0 * r["ok"] / r["n"], 100.0 * r["silent"] / r["n"],
+        print("%-24s %5d %7.1f%% %7.1f%% %7.1f%% %7.1f%% %8.2f %8.3f" % (
+            s, r["n"], 100.0 * r["ok"] / r["n"], 100.0 * r["silent"] / r["n"], 100.0 * r["doubted"] / r["n"],
             100.0 * r["named"] / r["legend"] if r["legend"] else float("nan"),
             math.sqrt(r["sq"] / r["m"]) if r["m"] else float("nan"), r["sec"] / r["n"]))
     print("slowest curve finding: %.3f s" % worst)

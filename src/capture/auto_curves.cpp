@@ -718,6 +718,7 @@ found_curve searcher::extract(int c, const std::vector<float>& weight) const
         int first = 0, last = 0;
     };
     std::vector<std::pair<int, run>> chosen_runs;  // column, run
+    bool under_legend = false;
     double previous = -1;
     int crowded = 0;  // columns with several runs: text, hatching or a texture
     for (int x = x_first; x <= x_last; ++x) {
@@ -739,7 +740,9 @@ found_curve searcher::extract(int c, const std::vector<float>& weight) const
         const auto cut = [&](const run& r) {
             return legend_box_.contains(QPointF(ox + x, oy + r.first - 1)) || legend_box_.contains(QPointF(ox + x, oy + r.last + 1));
         };
+        const std::size_t before = runs.size();
         runs.erase(std::remove_if(runs.begin(), runs.end(), cut), runs.end());
+        under_legend = under_legend || runs.size() < before;
         if (runs.empty())
             continue;
         crowded += runs.size() > 2;  // a steep dashed line gives two
@@ -839,13 +842,17 @@ found_curve searcher::extract(int c, const std::vector<float>& weight) const
             const auto [x0, y0] = points[i - 1];
             const auto [x1, y1] = points[i];
             const QRectF gap(QPointF(ox + x0, oy + std::min(y0, y1)), QPointF(ox + x1, oy + std::max(y0, y1)));
-            if (x1 - x0 > 1 && x1 - x0 <= widest_gap && !gap.adjusted(-1, -0.1 * h, 1, 0.1 * h).intersects(legend_box_))
+            const bool legend = gap.adjusted(-1, -0.1 * h, 1, 0.1 * h).intersects(legend_box_);
+            under_legend = under_legend || (legend && x1 - x0 > 2);
+            if (x1 - x0 > 1 && x1 - x0 <= widest_gap && !legend)
                 for (int x = int(std::floor(x0)) + 1; x < x1; ++x)
                     if (x > x0 + 0.5 && x < x1 - 0.5)
                         curve.pixels.emplace_back(ox + x, oy + y0 + (y1 - y0) * (x - x0) / (x1 - x0));
         }
         curve.pixels.emplace_back(ox + points[i].first, oy + points[i].second);
     }
+    if (under_legend)
+        curve.doubt = QStringLiteral("it may run under the legend");
     return curve;
 }
 
@@ -941,6 +948,9 @@ std::vector<found_curve> searcher::run()
         found_curve curve = extract(int(c), weight);
         if (curve.pixels.size() < 2)
             continue;
+        for (std::size_t d = 0; d < centres_.size() && curve.doubt.isEmpty(); ++d)
+            if (d != c && delta_e(centres_[c].colour_lab, centres_[d].colour_lab) < 30)
+                curve.doubt = QStringLiteral("its colour is close to another curve's");
         int rank = 1000 + int(c);
         for (std::size_t e = 0; e < legend_.size(); ++e)
             if (legend_[e].centre == int(c)) {
