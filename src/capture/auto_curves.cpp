@@ -845,9 +845,9 @@ found_curve searcher::extract(int c, const std::vector<float>& weight) const
             const bool legend = gap.adjusted(-1, -0.1 * h, 1, 0.1 * h).intersects(legend_box_);
             under_legend = under_legend || (legend && x1 - x0 > 2);
             if (x1 - x0 > 1 && x1 - x0 <= widest_gap && !legend)
-                for (int x = int(std::floor(x0)) + 1; x < x1; ++x)
-                    if (x > x0 + 0.5 && x < x1 - 0.5)
-                        curve.pixels.emplace_back(ox + x, oy + y0 + (y1 - y0) * (x - x0) / (x1 - x0));
+                // The columns whose middles neither point stands on.
+                for (int x = int(std::floor(x0 + 0.5)) + 1; x < int(std::floor(x1 + 0.5)); ++x)
+                    curve.pixels.emplace_back(ox + x, oy + y0 + (y1 - y0) * (x - x0) / (x1 - x0));
         }
         curve.pixels.emplace_back(ox + points[i].first, oy + points[i].second);
     }
