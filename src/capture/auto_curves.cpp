@@ -453,9 +453,9 @@ void searcher::find_legend()
     // The sample stands left of the text (matplotlib) or right of it (gnuplot).
     auto sample_beside = [&](const QRect& b, bool right, QRect& sample) {
         const int h = b.height();
-        const QRect area = (right ? QRect(QPoint(b.right() + 2, b.top() - h / 3), QPoint(b.right() + 4 * h, b.bottom() + h / 3))
-                                  : QRect(QPoint(b.left() - 4 * h, b.top() - h / 3), QPoint(b.left() - 2, b.bottom() + h / 3)))
-                           & image_.rect();
+        const QRect wide = right ? QRect(QPoint(b.right() + 2, b.top() - h / 3), QPoint(b.right() + 4 * h, b.bottom() + h / 3))
+                                 : QRect(QPoint(b.left() - 4 * h, b.top() - h / 3), QPoint(b.left() - 2, b.bottom() + h / 3));
+        const QRect area = wide & image_.rect();
         if (area.isEmpty())
             return -1;
         std::vector<QRect> extent(centres_.size());
@@ -476,8 +476,10 @@ void searcher::find_legend()
             }
         int best = -1;
         for (std::size_t c = 0; c < centres_.size(); ++c)
+            // A line across the whole area is a curve or the frame, no sample.
             if (count[c] >= std::max(4, h / 2) && extent[c].width() >= 0.7 * extent[c].height()
-                && extent[c].height() <= 1.2 * h && (best < 0 || count[c] > count[std::size_t(best)]))
+                && extent[c].height() <= 1.2 * h && (best < 0 || count[c] > count[std::size_t(best)])
+                && extent[c].width() < wide.width() - 2)
                 best = int(c);
         if (best < 0)
             return -1;
