@@ -541,7 +541,7 @@ void searcher::find_legend()
             box |= e.text | e.sample;
     if (box.isValid()) {
         const int h = legend_.front().text.height();
-        const int pad = h * 3 / 2 + 3;
+        const int pad = h + 2;
         const QRect r = box.adjusted(-pad, -pad, pad, pad) & frame_;
         legend_box_ = QRectF(r);
         for (int y = r.top(); y <= r.bottom(); ++y)
