@@ -769,7 +769,7 @@ found_curve searcher::extract(int c, const std::vector<float>& weight) const
         std::nth_element(lengths.begin(), lengths.begin() + std::ptrdiff_t(lengths.size() / 4), lengths.end());
         thickness = lengths[lengths.size() / 4];
     }
-    const int steep_run = std::max(4, 2 * thickness + 1);
+    const int steep_run = std::max(5, 2 * thickness + 2);
     std::vector<std::pair<double, double>> points;  // x, y in frame pixels
     std::map<int, std::vector<std::pair<int, float>>> rows;  // row: column, weight
     // Each row's runs of pixels (a row may cross both flanks of a peak); a run much
