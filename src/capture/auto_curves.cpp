@@ -160,6 +160,7 @@ private:
     int best_centre(QRgb p, double& weight) const;
     found_curve extract(int c, const std::vector<float>& weight) const;
     void drop_fringes(std::vector<std::int8_t>& owner) const;
+    bool faint_under_legend(int c) const;
 
     QImage image_;
     const curve_search& search_;
@@ -908,6 +909,27 @@ void searcher::drop_fringes(std::vector<std::int8_t>& owner) const
             o = -1;
 }
 
+// A legend drawn half-transparent over a curve leaves it faint: pixels in the legend's box
+// (beside its texts and samples) that are a pale blend of the curve's colour.
+bool searcher::faint_under_legend(int c) const
+{
+    if (legend_box_.isEmpty())
+        return false;
+    const QRect box = legend_box_.toRect() & frame_;
+    const rgb colour = centres_[std::size_t(c)].colour;
+    int faint = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (std::any_of(legend_.begin(), legend_.end(), [&](const legend_entry& e) {
+                    return e.sample.adjusted(-3, -3, 3, 3).contains(x, y) || e.text.adjusted(-2, -2, 2, 2).contains(x, y);
+                }))
+                continue;
+            const auto [t, off] = blend_of(to_rgb(pixel(x, y)), bg_, colour);
+            faint += t > 0.08 && t < 0.6 && off < 10;
+        }
+    return faint >= 8;
+}
+
 std::vector<found_curve> searcher::run()
 {
     if (image_.isNull() || frame_.width() < 16 || frame_.height() < 16
@@ -950,6 +972,8 @@ std::vector<found_curve> searcher::run()
         found_curve curve = extract(int(c), weight);
         if (curve.pixels.size() < 2)
             continue;
+        if (curve.doubt.isEmpty() && faint_under_legend(int(c)))
+            curve.doubt = QStringLiteral("it may run under the legend");
         for (std::size_t d = 0; d < centres_.size() && curve.doubt.isEmpty(); ++d)
             if (d != c && delta_e(centres_[c].colour_lab, centres_[d].colour_lab) < 30)
                 curve.doubt = QStringLiteral("its colour is close to another curve's");
