@@ -825,7 +825,9 @@ found_curve searcher::extract(int c, const std::vector<float>& weight) const
             if (x - last_steep > 2 * steep_run)
                 flush_rows();
             last_steep = x;
-            for (int y = r.first; y <= r.last; ++y) {
+            // With the pieces just above and below: the chosen run may be a flank and the
+            // top of a peak lie beside it.
+            for (int y = std::max(0, r.first - steep_run); y <= std::min(h - 1, r.last + steep_run); ++y) {
                 const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
                 if (label[i] >= 0 && keep[std::size_t(label[i])])
                     rows[y].emplace_back(x, weight[i]);
