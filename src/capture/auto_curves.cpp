@@ -130,7 +130,8 @@ public:
             return;
         std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
         const int common = heights[heights.size() / 2];
-        // Inside the frame a lone character is rather a marker read as a letter (x, +, o).
+        // Inside the frame a lone short word is rather a marker read as a letter (x, +, o) or
+        // a curve's peak read as one (n, V).
         const auto alone = [&](const text_box& w) {
             const QRect around = w.box.adjusted(-w.box.height(), 0, w.box.height(), 0);
             return std::none_of(search.words.begin(), search.words.end(), [&](const text_box& o) {
@@ -140,7 +141,8 @@ public:
         for (const text_box& w : search.words)
             if (w.box.isValid() && w.box.height() >= 0.7 * common && w.box.height() <= 2.5 * common
                 && std::any_of(w.text.begin(), w.text.end(), [](QChar c) { return c.isLetterOrNumber(); })
-                && !(w.text.trimmed().size() <= 1 && search.frame.contains(w.box) && alone(w)))
+                && !(search.frame.contains(w.box) && alone(w)
+                     && std::count_if(w.text.begin(), w.text.end(), [](QChar c) { return c.isLetterOrNumber(); }) <= 2))
                 words_.push_back(w);
     }
 
