@@ -1,5 +1,7 @@
 #include "capture/auto_curves.h"
 
+#include "capture/ocr.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -159,6 +161,7 @@ private:
     void mask_lines();
     void find_centres();
     void find_legend();
+    void reread_names();
     int best_centre(QRgb p, double& weight) const;
     found_curve extract(int c, const std::vector<float>& weight) const;
     void drop_fringes(std::vector<std::int8_t>& owner) const;
@@ -518,7 +521,8 @@ void searcher::find_legend()
                     std::fprintf(stderr, "legend entry '%s' text %d,%d %dx%d sample %d,%d %dx%d centre %d right %d\n",
                                  qPrintable(texts[k]), boxes[k].x(), boxes[k].y(), boxes[k].width(), boxes[k].height(),
                                  sample.x(), sample.y(), sample.width(), sample.height(), c, int(right));
-                break;
+                // Both sides are kept: the entries' alignment below tells the legend's side
+                // (a curve may pass beside a key's text on the other side).
             }
         }
     }
@@ -537,6 +541,7 @@ void searcher::find_legend()
             best_group = group;
     }
     legend_ = best_group;
+    reread_names();
     // The legend box around the entries inside the frame is no curve.
     QRect box;
     for (const legend_entry& e : legend_)
@@ -550,6 +555,57 @@ void searcher::find_legend()
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)
                 masked_[index(x, y)] = 1;
+    }
+}
+
+// The sparse OCR of the whole picture cuts and garbles short legend texts: each entry's text
+// line is read again alone, as far as its dark glyphs reach on the side away from its sample,
+// with coloured pixels (curves) whitened.
+void searcher::reread_names()
+{
+    if (!ocr::available())
+        return;
+    for (legend_entry& e : legend_) {
+        const int h = e.text.height();
+        const int top = std::max(0, e.text.top() - h / 4), bottom = std::min(image_.height() - 1, e.text.bottom() + h / 4);
+        const auto dark_column = [&](int x) {
+            for (int y = top; y <= bottom; ++y)
+                if (low_chroma(pixel(x, y)) && candidate(pixel(x, y)))
+                    return true;
+            return false;
+        };
+        // Away from the sample: right of the text for a sample on its left, and so on.
+        const int step = e.right ? -1 : 1;
+        int end = e.right ? e.text.left() : e.text.right();
+        for (int x = end + step, gap = 0; x >= 0 && x < image_.width() && std::abs(x - end) <= 6 * h && gap <= h; x += step) {
+            if (dark_column(x)) {
+                end = x;
+                gap = 0;
+            } else {
+                ++gap;
+            }
+        }
+        QRect area(QPoint(e.right ? end : e.text.left(), top), QPoint(e.right ? e.text.right() : end, bottom));
+        area = area.adjusted(-2, 0, 2, 0) & image_.rect();
+        if (area.isEmpty())
+            continue;
+        QImage crop(area.size(), QImage::Format_Grayscale8);
+        for (int y = 0; y < area.height(); ++y) {
+            uchar* line = crop.scanLine(y);
+            for (int x = 0; x < area.width(); ++x) {
+                const QRgb p = pixel(area.left() + x, area.top() + y);
+                line[x] = low_chroma(p) ? uchar(qGray(p)) : uchar(255);
+            }
+        }
+        float confidence = 0;
+        QString text = ocr::read_line(crop, QString(), std::clamp(40.0 / std::max(1, h), 1.0, 6.0), &confidence);
+        // The legend's frame and the sample's end read as bars.
+        static const QRegularExpression edges(QStringLiteral("^[\\s|\\[\\]]+|[\\s|\\[\\]:]+$"));
+        text = text.remove(edges);
+        if (std::getenv("TRACTO_CURVES_DEBUG"))
+            std::fprintf(stderr, "reread '%s' -> '%s' (%.0f)\n", qPrintable(e.name), qPrintable(text), double(confidence));
+        if (!text.isEmpty() && confidence >= 50)
+            e.name = text;
     }
 }
 
