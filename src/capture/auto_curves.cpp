@@ -799,7 +799,8 @@ found_curve searcher::extract(int c, const std::vector<float>& weight) const
         // A run cut by the legend box is the visible end of a curve running under it:
         // its middle is not the curve's.
         const auto cut = [&](const run& r) {
-            return legend_box_.contains(QPointF(ox + x, oy + r.first - 1)) || legend_box_.contains(QPointF(ox + x, oy + r.last + 1));
+            const bool inside = legend_box_.contains(QPointF(ox + x, oy + r.first)) && legend_box_.contains(QPointF(ox + x, oy + r.last));
+            return !inside && (legend_box_.contains(QPointF(ox + x, oy + r.first - 1)) || legend_box_.contains(QPointF(ox + x, oy + r.last + 1)));
         };
         const std::size_t before = runs.size();
         runs.erase(std::remove_if(runs.begin(), runs.end(), cut), runs.end());
@@ -1024,6 +1025,35 @@ std::vector<found_curve> searcher::run()
     if (!any)
         return {};
     drop_fringes(owner);
+    // Under a half-transparent legend a coloured curve shows faint: its pale blend with the
+    // background there (beside the legend's texts and samples) is the curve's.
+    if (!legend_box_.isEmpty()) {
+        const QRect box = legend_box_.toRect() & frame_;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                if (std::any_of(legend_.begin(), legend_.end(), [&](const legend_entry& e) {
+                        return e.sample.adjusted(-3, -3, 3, 3).contains(x, y) || e.text.adjusted(-2, -2, 2, 2).contains(x, y);
+                    }))
+                    continue;
+                const rgb p = to_rgb(pixel(x, y));
+                int best = -1;
+                double best_off = 10;
+                for (std::size_t c = 0; c < centres_.size(); ++c) {
+                    const rgb& k = centres_[c].colour;
+                    if (std::max({k.r, k.g, k.b}) - std::min({k.r, k.g, k.b}) < 40)
+                        continue;  // a grey curve's blend is the legend's frame
+                    const auto [t, off] = blend_of(p, bg_, k);
+                    if (t > 0.1 && t < 1.1 && off < best_off) {
+                        best = int(c);
+                        best_off = off;
+                    }
+                }
+                if (best >= 0) {
+                    owner[index(x, y)] = std::int8_t(best);
+                    strength[index(x, y)] = 1.0f;
+                }
+            }
+    }
     std::vector<std::pair<int, found_curve>> curves;  // rank, curve
     std::vector<float> weight(masked_.size());
     for (std::size_t c = 0; c < centres_.size(); ++c) {
