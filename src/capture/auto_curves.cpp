@@ -577,7 +577,7 @@ void searcher::reread_names()
         // Away from the sample: right of the text for a sample on its left, and so on.
         const int step = e.right ? -1 : 1;
         int end = e.right ? e.text.left() : e.text.right();
-        for (int x = end + step, gap = 0; x >= 0 && x < image_.width() && std::abs(x - end) <= 6 * h && gap <= h; x += step) {
+        for (int x = end + step, gap = 0; x >= 0 && x < image_.width() && std::abs(x - end) <= 6 * h && gap <= (2 * h) / 3; x += step) {
             if (dark_column(x)) {
                 end = x;
                 gap = 0;
