@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <map>
 #include <numeric>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <unordered_map>
 
@@ -565,7 +566,12 @@ void searcher::reread_names()
 {
     if (!ocr::available())
         return;
+    // Bounded time: a few entries, each read at most 300 ms, all within a second.
+    QElapsedTimer clock;
+    clock.start();
     for (legend_entry& e : legend_) {
+        if (clock.elapsed() > 1000)
+            break;
         const int h = e.text.height();
         const int top = std::max(0, e.text.top() - h / 4), bottom = std::min(image_.height() - 1, e.text.bottom() + h / 4);
         const auto dark_column = [&](int x) {
@@ -598,7 +604,7 @@ void searcher::reread_names()
             }
         }
         float confidence = 0;
-        QString text = ocr::read_line(crop, QString(), std::clamp(40.0 / std::max(1, h), 1.0, 6.0), &confidence);
+        QString text = ocr::read_line(crop, QString(), std::clamp(40.0 / std::max(1, h), 1.0, 6.0), &confidence, 300);
         // The legend's frame and the sample's end read as bars.
         static const QRegularExpression edges(QStringLiteral("^[\\s|\\[\\]]+|[\\s|\\[\\]:]+$"));
         text = text.remove(edges);
