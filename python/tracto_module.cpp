@@ -556,6 +556,7 @@ py::list digitize_automatically(const py::object& image, int page, double dpi)
         d["name"] = to_std(s.curve.name);
         d["colour"] = to_std(s.curve.colour.name());
         d["style"] = to_std(capture::curve_style_name(s.curve.kind));
+        d["doubt"] = to_std(s.curve.doubt);
         d["x"] = py::array_t<double>(py::ssize_t(s.x.size()), s.x.data());
         d["y"] = py::array_t<double>(py::ssize_t(s.y.size()), s.y.data());
         d["x_axis"] = to_std(capture::axis_model_name(r.axes.x));
@@ -972,7 +973,7 @@ PYBIND11_MODULE(tracto, m)
           "Digitizes a curve as tracto-cli digitize does; returns (x, y) float64 arrays.\n\n"
           "auto=True: no reference points; the axes are calibrated from the picture (tick marks and their\n"
           "labels) and every curve in the frame is found, as tracto-cli digitize --auto does. Returns a list\n"
-          "of dicts with name (legend text or \"\"), colour (\"#rrggbb\"), style (line, dashed, markers), x, y\n"
+          "of dicts with name (legend text or \"\"), colour (\"#rrggbb\"), style (line, dashed, markers), doubt (why the curve may be wrong, or \"\"), x, y\n"
           "(float64 arrays) and x_axis, y_axis (lin or log); raises ReadError with the reason when an axis\n"
           "cannot be calibrated. Check the result against the picture.\n\n"
           "image: a picture or PDF file (str or os.PathLike) or an array (height, width, 3 or 4) of uint8.\n"

@@ -208,10 +208,14 @@ int run_auto(const command& self, const parsed_arguments& a)
             result = exit_failed;
             continue;
         }
-        text += QStringLiteral("curve %1: \"%2\" %3 %4 -> %5 (%6 points)\n")
+        text += QStringLiteral("curve %1: \"%2\" %3 %4 -> %5 (%6 points)")
                     .arg(i + 1)
                     .arg(s.curve.name, s.curve.colour.name(), capture::curve_style_name(s.curve.kind), file)
                     .arg(s.x.size());
+        // A curve the finding doubts is written but marked, so that no wrong curve passes unseen.
+        if (!s.curve.doubt.isEmpty())
+            text += QStringLiteral(", unsure: ") + s.curve.doubt;
+        text += QLatin1Char('\n');
     }
     print_out(text);
     return result;

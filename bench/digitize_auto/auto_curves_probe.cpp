@@ -20,8 +20,13 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    QString words_cache;
     for (int i = 1; i < argc; ++i) {
         const QString file = QString::fromLocal8Bit(argv[i]);
+        if (file == QStringLiteral("--words-cache") && i + 1 < argc) {
+            words_cache = QString::fromLocal8Bit(argv[++i]);
+            continue;
+        }
         QFile truth_file(QFileInfo(file).path() + QLatin1Char('/') + QFileInfo(file).completeBaseName() +
                          QStringLiteral(".json"));
         if (!truth_file.open(QIODevice::ReadOnly))
@@ -33,7 +38,24 @@ int main(int argc, char** argv)
         const QImage image(file);
         QElapsedTimer timer;
         timer.start();
-        const capture::axes_result axes = capture::find_axes(image);
+        // The words of a picture are kept beside it when asked (--words-cache DIR): the OCR
+        // takes most of the time, and the curve finding is run again and again.
+        capture::axes_result axes;
+        QFile cached(words_cache.isEmpty() ? QString() : words_cache + QLatin1Char('/') + QFileInfo(file).fileName() + QStringLiteral(".words.json"));
+        if (!words_cache.isEmpty() && cached.open(QIODevice::ReadOnly)) {
+            for (const QJsonValue& v : QJsonDocument::fromJson(cached.readAll()).array()) {
+                const QJsonArray b = v[0].toArray();
+                axes.words.push_back({QRect(b[0].toInt(), b[1].toInt(), b[2].toInt(), b[3].toInt()), v[1].toString()});
+            }
+        } else {
+            axes = capture::find_axes(image);
+            if (!words_cache.isEmpty() && cached.open(QIODevice::WriteOnly)) {
+                QJsonArray all;
+                for (const capture::text_box& w : axes.words)
+                    all.append(QJsonArray{QJsonArray{w.box.x(), w.box.y(), w.box.width(), w.box.height()}, w.text});
+                cached.write(QJsonDocument(all).toJson(QJsonDocument::Compact));
+            }
+        }
         const double ocr_seconds = timer.nsecsElapsed() / 1e9;
         timer.restart();
         capture::curve_search search;
@@ -55,7 +77,9 @@ int main(int argc, char** argv)
             out.append(QJsonObject{{"colour", c.colour.name()},
                                    {"name", c.name},
                                    {"style", capture::curve_style_name(c.kind)},
-                                   {"pixels", px}});
+                                   {"pixels", px},
+                                   {"unsure", !c.doubt.isEmpty()},
+                                   {"doubt", c.doubt}});
         }
         const QJsonObject o{{"file", file}, {"ocr_seconds", ocr_seconds},
                             {"curve_seconds", timer.nsecsElapsed() / 1e9}, {"curves", out}};

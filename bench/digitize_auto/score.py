@@ -17,7 +17,7 @@ Measures per stratum:
   rms_px    RMS of the y error in pixels over the matched series
   silent    a result given without abstaining that is wrong (an axis accepted off by more than
             0.5 px or with the wrong model; a written series with its p95 over 1 %; any axis
-            accepted on a figure without axes)
+            accepted on a figure without axes; a curve the CLI marks "unsure" is no silent failure)
   s/fig     seconds per figure (probe + cli, wall clock)
   cpu/fig   processor seconds per figure of the axis finder (in the probe)
 """
@@ -312,7 +312,8 @@ def main():
         z = r.get("zero")
         if z is not None:
             row["zero"] = z["ok"] and row.get("calib", True)
-            row["silent"] = row.get("silent", False) or (r.get("cli_rc") == 0 and z["wrong"])
+            row["silent"] = row.get("silent", False) or (r.get("cli_rc") == 0 and z["wrong"]
+                                                          and ", unsure: " not in r.get("cli_out", ""))
             if z["rms"] is not None:
                 row["rms"] = z["rms"]
         for s in strata(truth):

@@ -3,7 +3,8 @@
 
     /usr/bin/python3 bench/digitize_auto/score_curves.py FIGDIR [--probe build/bench/auto_curves_probe]
 
-A figure succeeds when every true series is found (by legend name, else by colour), none is
+A figure succeeds when every true series is found (by legend name, else by colour, else by
+tracing it: median |dy| within the limit), none is
 spurious, each found series has its 95th percentile |dy| <= 1 % of the frame height in pixels
 and covers >= 95 % of the true x span (markers: each true marker has a found one within 1 %).
 Also: named = every series of a figure with a legend got its name; rms_px over the matched
@@ -53,7 +54,7 @@ def errors(truth_px, found, markers):
             (x0, y0), (x1, y1) = truth_px[i - 1], truth_px[i]
             if x0 <= fx <= x1 and x1 > x0:
                 d.append(abs(fy - (y0 + (y1 - y0) * (fx - x0) / (x1 - x0))))
-                cols.add(int(round(fx)))
+                cols.add(int(math.floor(fx + 0.5)))  # not round(): half-pixel points (two-pixel runs) fall both ways
                 break
     span = max(xs) - min(xs) if xs else 0
     return d, (len(cols) / span if span > 1 else 1.0)
@@ -65,6 +66,7 @@ def inside(truth, pts):
 
 
 def score_figure(truth, found):
+    """(ok, named, rms, causes): causes name what went wrong, one per fault."""
     # Markers outside the frame are clipped away: not to be found.
     series = [dict(s, px=(inside(truth, to_pixels(truth, s)) if s["style"] == "markers" else to_pixels(truth, s)))
               for s in truth["series"]]
@@ -85,55 +87,122 @@ def score_figure(truth, found):
             left.remove(j)
     f = truth["frame"]
     limit = 0.01 * (f[3] - f[1])
-    ok = len(match) == len(series) and not left
+    # JPEG's halved chroma pales a thin line's colour: a found curve left over that traces a
+    # series left over (median |dy| within the limit) is that series.
+    for k, s in enumerate(series):
+        if k in match or not left:
+            continue
+        def median_dy(j):
+            d, _ = errors(s["px"], found[j]["pixels"], s["style"] == "markers")
+            return sorted(d)[len(d) // 2] if d else 1e9
+        j = min(left, key=median_dy)
+        if median_dy(j) <= limit:
+            match[k] = j
+            left.remove(j)
+    causes = []
+    for k, s in enumerate(series):
+        if k not in match:
+            causes.append("missed %s %s" % (s["style"], "black" if s["colour"] == "#000000" else "colour"))
+    for j in left:
+        causes.append("spurious %s" % found[j]["style"])
+    ok = not causes
     sq, n = 0.0, 0
     named = all(k in match and found[match[k]]["name"].strip().lower() == s["name"].strip().lower()
                 for k, s in enumerate(series))
     for k, j in match.items():
         d, cover = errors(series[k]["px"], found[j]["pixels"], series[k]["style"] == "markers")
         d = sorted(d)
+        st = series[k]["style"]
         if not d:
             ok = False
+            causes.append("no points %s" % st)
             continue
         p95 = d[min(len(d) - 1, int(0.95 * len(d)))]
+        if p95 > limit:
+            causes.append("dy %s" % st)
+        if cover < 0.95:
+            causes.append("coverage %s" % st)
         if p95 > limit or cover < 0.95:
             ok = False
         sq += sum(e * e for e in d if e < 1e8)
         n += len(d)
-    return ok, named, (math.sqrt(sq / n) if n else None)
+    flagged = any(c.get("unsure") for c in found)
+    return ok, named, (math.sqrt(sq / n) if n else None), causes, flagged
+
+
+def curve_strata(truth):
+    s = truth["stratum"]
+    out = strata(truth)
+    styles = {x["style"] for x in truth["series"]}
+    for st in sorted(styles):
+        out.append("style=" + st)
+    out.append("curves=%d" % len(truth["series"]))
+    return out
+
+
+def run_probe(args, figs):
+    chunks = [figs[i::args.jobs] for i in range(args.jobs)]
+    extra = ["--words-cache", args.words_cache] if args.words_cache else []
+    if args.words_cache:
+        os.makedirs(args.words_cache, exist_ok=True)
+    procs = [subprocess.Popen([args.probe] + extra + c, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                              encoding="utf-8", errors="replace") for c in chunks if c]
+    lines = []
+    for p in procs:
+        lines += p.communicate()[0].splitlines()
+    return lines
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("figdir")
     ap.add_argument("--probe", default="build/bench/auto_curves_probe")
+    ap.add_argument("--words-cache", help="keep the OCR's words of each figure here (faster re-runs)")
+    ap.add_argument("--failures", action="store_true", help="print each failed figure and why")
+    ap.add_argument("--jobs", type=int, default=1)
     args = ap.parse_args()
     figs = sorted(f for f in glob.glob(os.path.join(args.figdir, "fig_*.*")) if not f.endswith(".json"))
-    out = subprocess.run([args.probe] + figs, capture_output=True, encoding="utf-8", errors="replace")
-    rows = defaultdict(lambda: {"n": 0, "ok": 0, "named": 0, "legend": 0, "sq": 0.0, "m": 0, "sec": 0.0})
-    for line in out.stdout.splitlines():
+    rows = defaultdict(lambda: {"n": 0, "ok": 0, "named": 0, "legend": 0, "sq": 0.0, "m": 0, "sec": 0.0,
+                                "silent": 0, "doubted": 0})
+    causes_all = defaultdict(int)
+    worst = 0.0
+    for line in sorted(run_probe(args, figs)):
         r = json.loads(line)
         truth = json.load(open(os.path.splitext(r["file"])[0] + ".json"))
         if truth["stratum"]["generator"] == "none":
             continue
-        ok, named, rms = score_figure(truth, r["curves"])
+        ok, named, rms, causes, flagged = score_figure(truth, r["curves"])
+        worst = max(worst, r["curve_seconds"])
+        for c in set(causes):
+            causes_all[c] += 1
+        if args.failures and not ok:
+            print("%s %s%s" % (os.path.basename(r["file"]), ", ".join(causes), " (flagged)" if flagged else ""))
         has_legend = truth["stratum"].get("legend") not in (None, "none")
-        for s in strata(truth):
+        for s in curve_strata(truth):
             row = rows[s]
             row["n"] += 1
             row["ok"] += ok
+            row["silent"] += not ok and not flagged
+            row["doubted"] += ok and flagged
             row["legend"] += has_legend
             row["named"] += named and has_legend
             row["sec"] += r["curve_seconds"]
             if rms is not None:
                 row["sq"] += rms * rms
                 row["m"] += 1
-    print("%-24s %5s %8s %8s %8s %8s" % ("stratum", "n", "curves", "named", "rms_px", "s/fig"))
+    # silent: failed without a doubt said; doubted: right but with a doubt said
+    print("%-24s %5s %8s %8s %8s %8s %8s %8s" % ("stratum", "n", "curves", "silent", "doubted", "named", "rms_px",
+                                                 "s/fig"))
     for s in sorted(rows, key=lambda s: (s != "all", s)):
         r = rows[s]
-        print("%-24s %5d %7.1f%% %7.1f%% %8.2f %8.3f" % (
-            s, r["n"], 100.0 * r["ok"] / r["n"], 100.0 * r["named"] / r["legend"] if r["legend"] else float("nan"),
+        print("%-24s %5d %7.1f%% %7.1f%% %7.1f%% %7.1f%% %8.2f %8.3f" % (
+            s, r["n"], 100.0 * r["ok"] / r["n"], 100.0 * r["silent"] / r["n"], 100.0 * r["doubted"] / r["n"],
+            100.0 * r["named"] / r["legend"] if r["legend"] else float("nan"),
             math.sqrt(r["sq"] / r["m"]) if r["m"] else float("nan"), r["sec"] / r["n"]))
+    print("slowest curve finding: %.3f s" % worst)
+    print("figures failing by cause:")
+    for c, k in sorted(causes_all.items(), key=lambda x: -x[1]):
+        print("  %-28s %4d" % (c, k))
 
 
 if __name__ == "__main__":

@@ -1,11 +1,16 @@
 #include "capture/auto_curves.h"
 
+#include "capture/ocr.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <numeric>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <unordered_map>
 
@@ -128,9 +133,19 @@ public:
             return;
         std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
         const int common = heights[heights.size() / 2];
+        // Inside the frame a lone short word is rather a marker read as a letter (x, +, o) or
+        // a curve's peak read as one (n, V).
+        const auto alone = [&](const text_box& w) {
+            const QRect around = w.box.adjusted(-w.box.height(), 0, w.box.height(), 0);
+            return std::none_of(search.words.begin(), search.words.end(), [&](const text_box& o) {
+                return &o != &w && o.box.isValid() && around.intersects(o.box);
+            });
+        };
         for (const text_box& w : search.words)
             if (w.box.isValid() && w.box.height() >= 0.7 * common && w.box.height() <= 2.5 * common
-                && std::any_of(w.text.begin(), w.text.end(), [](QChar c) { return c.isLetterOrNumber(); }))
+                && std::any_of(w.text.begin(), w.text.end(), [](QChar c) { return c.isLetterOrNumber(); })
+                && !(search.frame.contains(w.box) && alone(w)
+                     && std::count_if(w.text.begin(), w.text.end(), [](QChar c) { return c.isLetterOrNumber(); }) <= 2))
                 words_.push_back(w);
     }
 
@@ -147,8 +162,11 @@ private:
     void mask_lines();
     void find_centres();
     void find_legend();
+    void reread_names();
     int best_centre(QRgb p, double& weight) const;
     found_curve extract(int c, const std::vector<float>& weight) const;
+    void drop_fringes(std::vector<std::int8_t>& owner) const;
+    bool faint_under_legend(int c) const;
 
     QImage image_;
     const curve_search& search_;
@@ -205,7 +223,9 @@ void searcher::mask_lines()
         const bool edge = y - frame_.top() < 3 || frame_.bottom() - y < 3;
         // A dashed or dotted grid line spans the frame.
         const bool across = last - first >= 0.9 * w;
-        const double need = near_tick(search_.y_ticks, y) || edge || across ? 0.25 : 0.5;
+        // Grid lines stand at the ticks: elsewhere only a line across the whole frame (a
+        // flat stretch of a greyish curve is no grid line).
+        const double need = near_tick(search_.y_ticks, y) || edge ? 0.25 : search_.y_ticks.empty() ? (across ? 0.25 : 0.5) : 0.9;
         if (n >= need * w)
             for (int x = frame_.left(); x <= frame_.right(); ++x)
                 if (grey_dark(pixel(x, y)))
@@ -222,7 +242,9 @@ void searcher::mask_lines()
             }
         const bool edge = x - frame_.left() < 3 || frame_.right() - x < 3;
         const bool across = last - first >= 0.9 * h;
-        const double need = near_tick(search_.x_ticks, x) || edge || across ? 0.25 : 0.5;
+        // Grid lines stand at the ticks: elsewhere only a line across the whole frame (a
+        // flat stretch of a greyish curve is no grid line).
+        const double need = near_tick(search_.x_ticks, x) || edge ? 0.25 : search_.x_ticks.empty() ? (across ? 0.25 : 0.5) : 0.9;
         if (n >= need * h)
             for (int y = frame_.top(); y <= frame_.bottom(); ++y)
                 if (grey_dark(pixel(x, y)))
@@ -438,9 +460,9 @@ void searcher::find_legend()
     // The sample stands left of the text (matplotlib) or right of it (gnuplot).
     auto sample_beside = [&](const QRect& b, bool right, QRect& sample) {
         const int h = b.height();
-        const QRect area = (right ? QRect(QPoint(b.right() + 2, b.top() - h / 3), QPoint(b.right() + 4 * h, b.bottom() + h / 3))
-                                  : QRect(QPoint(b.left() - 4 * h, b.top() - h / 3), QPoint(b.left() - 2, b.bottom() + h / 3)))
-                           & image_.rect();
+        const QRect wide = right ? QRect(QPoint(b.right() + 2, b.top() - h / 3), QPoint(b.right() + 4 * h, b.bottom() + h / 3))
+                                 : QRect(QPoint(b.left() - 4 * h, b.top() - h / 3), QPoint(b.left() - 2, b.bottom() + h / 3));
+        const QRect area = wide & image_.rect();
         if (area.isEmpty())
             return -1;
         std::vector<QRect> extent(centres_.size());
@@ -461,8 +483,10 @@ void searcher::find_legend()
             }
         int best = -1;
         for (std::size_t c = 0; c < centres_.size(); ++c)
+            // A line across the whole area is a curve or the frame, no sample.
             if (count[c] >= std::max(4, h / 2) && extent[c].width() >= 0.7 * extent[c].height()
-                && extent[c].height() <= 1.2 * h && (best < 0 || count[c] > count[std::size_t(best)]))
+                && extent[c].height() <= 1.2 * h && (best < 0 || count[c] > count[std::size_t(best)])
+                && extent[c].width() < wide.width() - 2)
                 best = int(c);
         if (best < 0)
             return -1;
@@ -494,7 +518,12 @@ void searcher::find_legend()
             const int c = sample_beside(boxes[k], right, sample);
             if (c >= 0) {
                 legend_.push_back({boxes[k], sample, texts[k], c, right});
-                break;
+                if (std::getenv("TRACTO_CURVES_DEBUG"))
+                    std::fprintf(stderr, "legend entry '%s' text %d,%d %dx%d sample %d,%d %dx%d centre %d right %d\n",
+                                 qPrintable(texts[k]), boxes[k].x(), boxes[k].y(), boxes[k].width(), boxes[k].height(),
+                                 sample.x(), sample.y(), sample.width(), sample.height(), c, int(right));
+                // Both sides are kept: the entries' alignment below tells the legend's side
+                // (a curve may pass beside a key's text on the other side).
             }
         }
     }
@@ -513,6 +542,7 @@ void searcher::find_legend()
             best_group = group;
     }
     legend_ = best_group;
+    reread_names();
     // The legend box around the entries inside the frame is no curve.
     QRect box;
     for (const legend_entry& e : legend_)
@@ -520,12 +550,68 @@ void searcher::find_legend()
             box |= e.text | e.sample;
     if (box.isValid()) {
         const int h = legend_.front().text.height();
-        const int pad = h * 3 / 2 + 3;
+        const int pad = h + 2;
         const QRect r = box.adjusted(-pad, -pad, pad, pad) & frame_;
         legend_box_ = QRectF(r);
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)
                 masked_[index(x, y)] = 1;
+    }
+}
+
+// The sparse OCR of the whole picture cuts and garbles short legend texts: each entry's text
+// line is read again alone, as far as its dark glyphs reach on the side away from its sample,
+// with coloured pixels (curves) whitened.
+void searcher::reread_names()
+{
+    if (!ocr::available())
+        return;
+    // Bounded time: a few entries, each read at most 300 ms, all within a second.
+    QElapsedTimer clock;
+    clock.start();
+    for (legend_entry& e : legend_) {
+        if (clock.elapsed() > 1000)
+            break;
+        const int h = e.text.height();
+        const int top = std::max(0, e.text.top() - h / 4), bottom = std::min(image_.height() - 1, e.text.bottom() + h / 4);
+        const auto dark_column = [&](int x) {
+            for (int y = top; y <= bottom; ++y)
+                if (low_chroma(pixel(x, y)) && candidate(pixel(x, y)))
+                    return true;
+            return false;
+        };
+        // Away from the sample: right of the text for a sample on its left, and so on.
+        const int step = e.right ? -1 : 1;
+        int end = e.right ? e.text.left() : e.text.right();
+        for (int x = end + step, gap = 0; x >= 0 && x < image_.width() && std::abs(x - end) <= 6 * h && gap <= (2 * h) / 3; x += step) {
+            if (dark_column(x)) {
+                end = x;
+                gap = 0;
+            } else {
+                ++gap;
+            }
+        }
+        QRect area(QPoint(e.right ? end : e.text.left(), top), QPoint(e.right ? e.text.right() : end, bottom));
+        area = area.adjusted(-2, 0, 2, 0) & image_.rect();
+        if (area.isEmpty())
+            continue;
+        QImage crop(area.size(), QImage::Format_Grayscale8);
+        for (int y = 0; y < area.height(); ++y) {
+            uchar* line = crop.scanLine(y);
+            for (int x = 0; x < area.width(); ++x) {
+                const QRgb p = pixel(area.left() + x, area.top() + y);
+                line[x] = low_chroma(p) ? uchar(qGray(p)) : uchar(255);
+            }
+        }
+        float confidence = 0;
+        QString text = ocr::read_line(crop, QString(), std::clamp(40.0 / std::max(1, h), 1.0, 6.0), &confidence, 300);
+        // The legend's frame and the sample's end read as bars.
+        static const QRegularExpression edges(QStringLiteral("^[\\s|\\[\\]]+|[\\s|\\[\\]:]+$"));
+        text = text.remove(edges);
+        if (std::getenv("TRACTO_CURVES_DEBUG"))
+            std::fprintf(stderr, "reread '%s' -> '%s' (%.0f)\n", qPrintable(e.name), qPrintable(text), double(confidence));
+        if (!text.isEmpty() && confidence >= 50)
+            e.name = text;
     }
 }
 
@@ -642,11 +728,50 @@ found_curve searcher::extract(int c, const std::vector<float>& weight) const
     const double ox = frame_.left(), oy = frame_.top();
     if (kept.size() >= 3 && compact >= 0.7 * kept.size() && coverage < 0.85) {
         curve.kind = found_curve::style::markers;
+        // A marker cut in two by a curve drawn over it is one marker: pieces close together
+        // that fit in one marker's box are joined.
+        std::vector<int> widths, heights;
+        for (int i : kept)
+            if (parts[std::size_t(i)].area >= median_area * 0.7) {
+                widths.push_back(parts[std::size_t(i)].box.width());
+                heights.push_back(parts[std::size_t(i)].box.height());
+            }
+        if (widths.empty())
+            return {};
+        std::nth_element(widths.begin(), widths.begin() + std::ptrdiff_t(widths.size() / 2), widths.end());
+        std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
+        const int marker_w = widths[widths.size() / 2], marker_h = heights[heights.size() / 2];
+        std::vector<component> markers;
         for (int i : kept) {
             const component& p = parts[std::size_t(i)];
+            bool joined = false;
+            for (component& m : markers) {
+                const QRect both = m.box | p.box;
+                if (m.box.adjusted(-3, -3, 3, 3).intersects(p.box) && both.width() <= 1.25 * marker_w + 1
+                    && both.height() <= 1.25 * marker_h + 1) {
+                    m.area += p.area;
+                    m.weight += p.weight;
+                    m.sx += p.sx;
+                    m.sy += p.sy;
+                    m.box = both;
+                    joined = true;
+                    break;
+                }
+            }
+            if (!joined)
+                markers.push_back(p);
+        }
+        for (const component& p : markers) {
             if (p.area < 0.4 * median_area || p.weight <= 0)
                 continue;
-            curve.pixels.emplace_back(ox + p.sx / p.weight, oy + p.sy / p.weight);
+            // A marker's place is the middle of its box: a triangle's centroid is not; a
+            // marker of the usual size whose centroid is far from its box's middle is.
+            const bool whole = p.box.width() >= marker_w - 1 && p.box.height() >= marker_h - 1
+                               && p.box.width() <= marker_w + 2 && p.box.height() <= marker_h + 2;
+            if (whole)
+                curve.pixels.emplace_back(ox + (p.box.left() + p.box.right()) / 2.0, oy + (p.box.top() + p.box.bottom()) / 2.0);
+            else
+                curve.pixels.emplace_back(ox + p.sx / p.weight, oy + p.sy / p.weight);
         }
         std::sort(curve.pixels.begin(), curve.pixels.end(),
                   [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
@@ -655,14 +780,15 @@ found_curve searcher::extract(int c, const std::vector<float>& weight) const
     curve.kind = coverage < 0.9 && kept.size() >= 4 ? found_curve::style::dashed : found_curve::style::line;
 
     // One point per column: the run of the curve's pixels nearest the previous column's.
-    std::vector<std::pair<int, double>> points;  // column, y
+    struct run {
+        double weight = 0, sy = 0;
+        int first = 0, last = 0;
+    };
+    std::vector<std::pair<int, run>> chosen_runs;  // column, run
+    bool under_legend = false;
     double previous = -1;
     int crowded = 0;  // columns with several runs: text, hatching or a texture
     for (int x = x_first; x <= x_last; ++x) {
-        struct run {
-            double weight = 0, sy = 0;
-            int first = 0, last = 0;
-        };
         std::vector<run> runs;
         int gap = 99;
         for (int y = 0; y < h; ++y) {
@@ -679,9 +805,12 @@ found_curve searcher::extract(int c, const std::vector<float>& weight) const
         // A run cut by the legend box is the visible end of a curve running under it:
         // its middle is not the curve's.
         const auto cut = [&](const run& r) {
-            return legend_box_.contains(QPointF(ox + x, oy + r.first - 1)) || legend_box_.contains(QPointF(ox + x, oy + r.last + 1));
+            const bool inside = legend_box_.contains(QPointF(ox + x, oy + r.first)) && legend_box_.contains(QPointF(ox + x, oy + r.last));
+            return !inside && (legend_box_.contains(QPointF(ox + x, oy + r.first - 1)) || legend_box_.contains(QPointF(ox + x, oy + r.last + 1)));
         };
+        const std::size_t before = runs.size();
         runs.erase(std::remove_if(runs.begin(), runs.end(), cut), runs.end());
+        under_legend = under_legend || runs.size() < before;
         if (runs.empty())
             continue;
         crowded += runs.size() > 2;  // a steep dashed line gives two
@@ -692,10 +821,89 @@ found_curve searcher::extract(int c, const std::vector<float>& weight) const
                 chosen = &r;
         }
         previous = chosen->sy / chosen->weight;
-        points.emplace_back(x, previous);
+        chosen_runs.emplace_back(x, *chosen);
     }
-    if (crowded > 0.3 * double(points.size()))
+    if (crowded > 0.3 * double(chosen_runs.size()))
         return {};
+    // Where the curve is steep a column's run is long and its middle is off wherever the
+    // run is cut (a dash's end, a crossing): there the middle of each row is the curve's.
+    std::vector<int> lengths;
+    for (const auto& [x, r] : chosen_runs)
+        lengths.push_back(r.last - r.first + 1);
+    int thickness = 1;
+    if (!lengths.empty()) {
+        std::nth_element(lengths.begin(), lengths.begin() + std::ptrdiff_t(lengths.size() / 4), lengths.end());
+        thickness = lengths[lengths.size() / 4];
+    }
+    const int steep_run = std::max(5, 2 * thickness + 2);
+    std::vector<std::pair<double, double>> points;  // x, y in frame pixels
+    std::map<int, std::vector<std::pair<int, float>>> rows;  // row: column, weight
+    // Each row's runs of pixels (a row may cross both flanks of a peak); a run much
+    // narrower than the others is cut (a crossing curve, a dash's end): the gap is bridged.
+    auto flush_rows = [&] {
+        std::vector<std::array<double, 3>> found;  // x, y, width
+        for (auto& [y, row] : rows) {
+            std::sort(row.begin(), row.end());
+            double sw = 0, sx = 0;
+            int first = 0;
+            for (std::size_t k = 0; k <= row.size(); ++k) {
+                if (k == row.size() || (k > 0 && row[k].first - row[k - 1].first > 2)) {
+                    if (sw > 0)
+                        found.push_back({sx / sw, double(y), double(row[k - 1].first - first + 1)});
+                    sw = sx = 0;
+                    if (k == row.size())
+                        break;
+                }
+                if (sw == 0)
+                    first = row[k].first;
+                sw += row[k].second;
+                sx += row[k].second * row[k].first;
+            }
+        }
+        rows.clear();
+        if (found.empty())
+            return;
+        std::vector<double> widths;
+        for (const auto& f : found)
+            widths.push_back(f[2]);
+        std::nth_element(widths.begin(), widths.begin() + std::ptrdiff_t(widths.size() / 2), widths.end());
+        const double usual = widths[widths.size() / 2];
+        for (const auto& f : found)
+            if (f[2] >= 0.7 * usual)
+                points.emplace_back(f[0], f[1]);
+    };
+    // Steep columns a little apart (a dash's gap, its cut ends) are one steep stretch.
+    std::vector<char> steep(chosen_runs.size(), 0);
+    for (std::size_t k = 0; k < chosen_runs.size(); ++k)
+        steep[k] = chosen_runs[k].second.last - chosen_runs[k].second.first + 1 >= steep_run;
+    for (std::size_t k = 0, last = std::size_t(-1); k < chosen_runs.size(); ++k) {
+        if (!steep[k])
+            continue;
+        if (last != std::size_t(-1) && k > last + 1 && chosen_runs[k].first - chosen_runs[last].first <= 2 * steep_run)
+            std::fill(steep.begin() + std::ptrdiff_t(last + 1), steep.begin() + std::ptrdiff_t(k), 1);
+        last = k;
+    }
+    int last_steep = -99;
+    for (std::size_t k = 0; k < chosen_runs.size(); ++k) {
+        const auto& [x, r] = chosen_runs[k];
+        if (steep[k]) {
+            if (x - last_steep > 2 * steep_run)
+                flush_rows();
+            last_steep = x;
+            // With the pieces just above and below: the chosen run may be a flank and the
+            // top of a peak lie beside it.
+            for (int y = std::max(0, r.first - steep_run); y <= std::min(h - 1, r.last + steep_run); ++y) {
+                const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
+                if (label[i] >= 0 && keep[std::size_t(label[i])])
+                    rows[y].emplace_back(x, weight[i]);
+            }
+            continue;
+        }
+        flush_rows();
+        points.emplace_back(double(x), r.sy / r.weight);
+    }
+    flush_rows();
+    std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     // Bridge the gaps of dashes, and short ones where another curve crosses; not where
     // the curve may run under the legend.
     const int widest_gap = curve.kind == found_curve::style::dashed ? w / 5 : std::max(4, w / 12);
@@ -704,13 +912,89 @@ found_curve searcher::extract(int c, const std::vector<float>& weight) const
             const auto [x0, y0] = points[i - 1];
             const auto [x1, y1] = points[i];
             const QRectF gap(QPointF(ox + x0, oy + std::min(y0, y1)), QPointF(ox + x1, oy + std::max(y0, y1)));
-            if (x1 - x0 > 1 && x1 - x0 <= widest_gap && !gap.adjusted(-1, -0.1 * h, 1, 0.1 * h).intersects(legend_box_))
-                for (int x = x0 + 1; x < x1; ++x)
-                    curve.pixels.emplace_back(ox + x, oy + y0 + (y1 - y0) * (x - x0) / double(x1 - x0));
+            const bool legend = gap.adjusted(-1, -0.1 * h, 1, 0.1 * h).intersects(legend_box_);
+            under_legend = under_legend || (legend && x1 - x0 > 2);
+            if (x1 - x0 > 1 && x1 - x0 <= widest_gap && !legend)
+                // The columns whose middles neither point stands on.
+                for (int x = int(std::floor(x0 + 0.5)) + 1; x < int(std::floor(x1 + 0.5)); ++x)
+                    curve.pixels.emplace_back(ox + x, oy + y0 + (y1 - y0) * (x - x0) / (x1 - x0));
         }
         curve.pixels.emplace_back(ox + points[i].first, oy + points[i].second);
     }
+    if (under_legend)
+        curve.doubt = QStringLiteral("it may run under the legend");
     return curve;
+}
+
+// A colour whose pixels nearly all lie along another, stronger colour's is that colour's
+// fringe (anti-aliased or JPEG-smeared edges, a marker's outline), not a curve of its own;
+// around a thin black line the fringe may have more pixels than the line.
+void searcher::drop_fringes(std::vector<std::int8_t>& owner) const
+{
+    const int w = frame_.width(), h = frame_.height();
+    const std::size_t n = centres_.size();
+    std::vector<double> count(n, 0);
+    std::vector<double> beside(n * n, 0);
+    std::vector<char> seen(n);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int c = owner[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+            if (c < 0)
+                continue;
+            ++count[std::size_t(c)];
+            std::fill(seen.begin(), seen.end(), 0);
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const int xx = x + dx, yy = y + dy;
+                    if (xx < 0 || yy < 0 || xx >= w || yy >= h)
+                        continue;
+                    const int d = owner[std::size_t(yy) * std::size_t(w) + std::size_t(xx)];
+                    if (d >= 0 && d != c && !seen[std::size_t(d)]) {
+                        seen[std::size_t(d)] = 1;
+                        ++beside[std::size_t(c) * n + std::size_t(d)];
+                    }
+                }
+        }
+    // d lies between the background and c: c's pale halo.
+    const auto is_halo = [&](std::size_t d, std::size_t c) {
+        const auto [t, off] = blend_of(centres_[d].colour, bg_, centres_[c].colour);
+        return t > 0 && t < 1 && off < 40;
+    };
+    std::vector<char> fringe(n, 0);
+    for (std::size_t c = 0; c < n; ++c)
+        for (std::size_t d = 0; d < n; ++d)
+            if (d != c && !fringe[d] && beside[c * n + d] >= 0.6 * count[c]
+                && (rgb_distance(centres_[c].colour, bg_) < rgb_distance(centres_[d].colour, bg_)
+                    || (count[d] >= count[c] && !is_halo(d, c))))
+                fringe[c] = 1;
+    if (std::getenv("TRACTO_CURVES_DEBUG"))
+        for (std::size_t c = 0; c < n; ++c)
+            std::fprintf(stderr, "centre %zu rgb %.0f,%.0f,%.0f pixels %.0f fringe %d\n", c, centres_[c].colour.r,
+                         centres_[c].colour.g, centres_[c].colour.b, count[c], int(fringe[c]));
+    for (std::int8_t& o : owner)
+        if (o >= 0 && fringe[std::size_t(o)])
+            o = -1;
+}
+
+// A legend drawn half-transparent over a curve leaves it faint: pixels in the legend's box
+// (beside its texts and samples) that are a pale blend of the curve's colour.
+bool searcher::faint_under_legend(int c) const
+{
+    if (legend_box_.isEmpty())
+        return false;
+    const QRect box = legend_box_.toRect() & frame_;
+    const rgb colour = centres_[std::size_t(c)].colour;
+    int faint = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (std::any_of(legend_.begin(), legend_.end(), [&](const legend_entry& e) {
+                    return e.sample.adjusted(-3, -3, 3, 3).contains(x, y) || e.text.adjusted(-2, -2, 2, 2).contains(x, y);
+                }))
+                continue;
+            const auto [t, off] = blend_of(to_rgb(pixel(x, y)), bg_, colour);
+            faint += t > 0.08 && t < 0.6 && off < 10;
+        }
+    return faint >= 8;
 }
 
 std::vector<found_curve> searcher::run()
@@ -746,6 +1030,36 @@ std::vector<found_curve> searcher::run()
         }
     if (!any)
         return {};
+    drop_fringes(owner);
+    // Under a half-transparent legend a coloured curve shows faint: its pale blend with the
+    // background there (beside the legend's texts and samples) is the curve's.
+    if (!legend_box_.isEmpty()) {
+        const QRect box = legend_box_.toRect() & frame_;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                if (std::any_of(legend_.begin(), legend_.end(), [&](const legend_entry& e) {
+                        return e.sample.adjusted(-3, -3, 3, 3).contains(x, y) || e.text.adjusted(-2, -2, 2, 2).contains(x, y);
+                    }))
+                    continue;
+                const rgb p = to_rgb(pixel(x, y));
+                int best = -1;
+                double best_off = 10;
+                for (std::size_t c = 0; c < centres_.size(); ++c) {
+                    const rgb& k = centres_[c].colour;
+                    if (std::max({k.r, k.g, k.b}) - std::min({k.r, k.g, k.b}) < 40)
+                        continue;  // a grey curve's blend is the legend's frame
+                    const auto [t, off] = blend_of(p, bg_, k);
+                    if (t > 0.1 && t < 1.1 && off < best_off) {
+                        best = int(c);
+                        best_off = off;
+                    }
+                }
+                if (best >= 0) {
+                    owner[index(x, y)] = std::int8_t(best);
+                    strength[index(x, y)] = 1.0f;
+                }
+            }
+    }
     std::vector<std::pair<int, found_curve>> curves;  // rank, curve
     std::vector<float> weight(masked_.size());
     for (std::size_t c = 0; c < centres_.size(); ++c) {
@@ -754,6 +1068,11 @@ std::vector<found_curve> searcher::run()
         found_curve curve = extract(int(c), weight);
         if (curve.pixels.size() < 2)
             continue;
+        if (curve.doubt.isEmpty() && faint_under_legend(int(c)))
+            curve.doubt = QStringLiteral("it may run under the legend");
+        for (std::size_t d = 0; d < centres_.size() && curve.doubt.isEmpty(); ++d)
+            if (d != c && delta_e(centres_[c].colour_lab, centres_[d].colour_lab) < 30)
+                curve.doubt = QStringLiteral("its colour is close to another curve's");
         int rank = 1000 + int(c);
         for (std::size_t e = 0; e < legend_.size(); ++e)
             if (legend_[e].centre == int(c)) {

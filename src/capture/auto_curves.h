@@ -24,6 +24,9 @@ struct found_curve {
     QString name;  // legend text, empty when there is none
     enum class style { line, dashed, markers } kind = style::line;
     std::vector<QPointF> pixels;  // image pixels, x increasing (one per marker for markers)
+    // Why the curve may be wrong (it runs under the legend, its colour is close to another
+    // curve's, ...); empty when the finding is sure.
+    QString doubt;
 };
 
 std::vector<found_curve> find_curves(const QImage& image, const curve_search& search);

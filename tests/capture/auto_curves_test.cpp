@@ -5,6 +5,7 @@
 #include "test_support.h"
 
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -223,4 +224,57 @@ TEST(auto_curves, odd_pictures_give_nothing_quickly)
         EXPECT_TRUE(find_curves(c.image, {c.frame, {}, Qt::white, {}, {}}).empty());
         EXPECT_LT(clock.elapsed(), 500);
     }
+}
+
+// Faults seen on the benchmark, drawn small: a marker cut in two by a line drawn over it is
+// one marker at its box's middle (a triangle's centroid lies low); a thin line's paler
+// fringe is no curve of its own; two curves of nearly one colour are said in doubt.
+TEST(auto_curves, cut_markers_fringes_and_doubts)
+{
+    QImage picture(420, 300, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    const QRect frame(10, 10, 400, 280);
+    std::vector<QPointF> triangles;
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        // A thin blue line with a pale halo of its own colour around it.
+        p.setPen(QPen(QColor(170, 190, 255), 4));
+        p.drawLine(QPointF(20, 250), QPointF(400, 200));
+        p.setPen(QPen(QColor(20, 60, 220), 1.5));
+        p.drawLine(QPointF(20, 250), QPointF(400, 200));
+        // Red triangles, one of them under a steep green line.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(220, 30, 30));
+        for (int k = 0; k < 8; ++k) {
+            const QPointF c(40.5 + 45 * k, 60.5 + 10 * k);
+            triangles.push_back(c);
+            p.drawPolygon(QPolygonF({c + QPointF(0, -6), c + QPointF(-6, 6), c + QPointF(6, 6)}));
+        }
+        p.setPen(QPen(QColor(0, 160, 0), 2));
+        p.drawLine(QPointF(115, 20), QPointF(160, 280));
+    }
+    std::vector<found_curve> found = find_curves(picture, {frame, {}, Qt::white, {}, {}});
+    ASSERT_EQ(found.size(), 3u);
+    const auto red = std::find_if(found.begin(), found.end(), [](const found_curve& c) { return c.colour.red() > 150; });
+    ASSERT_NE(red, found.end());
+    EXPECT_EQ(int(red->kind), int(found_curve::style::markers));
+    ASSERT_EQ(red->pixels.size(), triangles.size());
+    for (std::size_t k = 0; k < triangles.size(); ++k)
+        EXPECT_LT(std::hypot(red->pixels[k].x() - triangles[k].x(), red->pixels[k].y() - triangles[k].y()), 1.5) << k;
+    for (const found_curve& c : found)
+        EXPECT_TRUE(c.doubt.isEmpty()) << c.colour.name().toStdString();
+
+    // A second red of nearly the same colour: both curves are doubted.
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(250, 110, 50), 2));
+        p.drawLine(QPointF(20, 280), QPointF(400, 120));
+    }
+    found = find_curves(picture, {frame, {}, Qt::white, {}, {}});
+    int doubted = 0;
+    for (const found_curve& c : found)
+        doubted += !c.doubt.isEmpty();
+    EXPECT_GE(doubted, 1);
 }

@@ -282,6 +282,7 @@ def test_digitize_automatically_as_the_cli(tmp_path):
     for line, series in zip(curves, found):
         name, colour, style = line.split('"')[1], line.split()[3], line.split()[4]
         assert (series["name"], series["colour"], series["style"]) == (name, colour, style)
+        assert line.endswith(", unsure: " + series["doubt"]) if series["doubt"] else line.endswith(" points)")
         assert series["x_axis"] == "lin" and series["y_axis"] == "lin"
         written = np.loadtxt(line.split(" -> ")[1].rsplit(" (", 1)[0], ndmin=2)
         assert len(series["x"]) == len(written)

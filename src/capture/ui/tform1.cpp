@@ -566,7 +566,11 @@ void TForm1::AutomaticClick()
         QPixmap swatch(12, 12);
         swatch.fill(s.curve.colour);
         const QString name = s.curve.name.isEmpty() ? s.curve.colour.name() : s.curve.name;
-        found_curves->addItem(QIcon(swatch), name + QStringLiteral(" (") + curve_style_name(s.curve.kind) + QLatin1Char(')'));
+        found_curves->addItem(QIcon(swatch), name + QStringLiteral(" (") + curve_style_name(s.curve.kind)
+                                                 + (s.curve.doubt.isEmpty() ? QString() : QStringLiteral(", unsure"))
+                                                 + QLatin1Char(')'));
+        if (!s.curve.doubt.isEmpty())
+            found_curves->setItemData(found_curves->count() - 1, s.curve.doubt, Qt::ToolTipRole);
         auto_curves_.push_back(s.curve);
     }
     found_curves->setCurrentIndex(-1);
