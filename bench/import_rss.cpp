@@ -2,6 +2,7 @@
 // xy or jcamp) imports the file once through the format's import operation and prints the
 // file size, the resident size before, the peak after and the peak's growth relative to
 // the file size. Run by bench/compare.sh.
+#include "resident_size.h"
 #include "platform/ui_services.h"
 #include "spectra/formats/spectrum_format.h"
 #include "spectra/formats/spectrum_format_registry.h"
@@ -10,33 +11,10 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include <sys/resource.h>
-
 #include <cstdio>
-#include <fstream>
-#include <string>
 
-namespace {
-
-// The resident size now, in kB (from /proc/self/status).
-long resident_kb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
-
-long peak_kb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-}  // namespace
+using bench::peak_kb;
+using bench::resident_kb;
 
 int main(int argc, char** argv)
 {

@@ -4,38 +4,18 @@
 // "model" goes on into the sheet model as tracto-cli and the workbook window do (the
 // file-neutral form freed at once), and "none" reads nothing: the process's own baseline
 // for /usr/bin/time -v. Run by bench/xlsx_compare.sh.
+#include "resident_size.h"
 #include "workbook/formats/workbook_files.h"
 #include "workbook/sheet_book.h"
 #include "workbook/workbook_files_setup.h"
 
 #include <QCoreApplication>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <string>
 
-namespace {
-
-long resident_kb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-
-long peak_kb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-}  // namespace
+using bench::peak_kb;
+using bench::resident_kb;
 
 int main(int argc, char** argv)
 {
