@@ -194,9 +194,8 @@ TEST(TextTables, XyImportReadsAsLineByLine)
 }
 
 // The fast path's numbers round as the line reader's extended quotient does, also
-// where a double quotient lands exactly halfway between two floats; and a table large
-// enough to be read in two halves at once, odd lines in both, reads as one pass.
-TEST(TextTables, XyImportRoundsAndSplitsAsLineByLine)
+// where a double quotient lands exactly halfway between two floats.
+TEST(TextTables, XyImportRoundsAsLineByLine)
 {
     const spectrum_format* xy = format_by_cli_name(QStringLiteral("xy"));
     ASSERT_NE(xy, nullptr);
@@ -240,18 +239,6 @@ TEST(TextTables, XyImportRoundsAndSplitsAsLineByLine)
         EXPECT_EQ(std::memcmp(&fast.values[0], &c.value, sizeof(float)), 0) << c.token << " " << fast.values[0];
         expect_same(fast, line_by_line(text), c.token);
     }
-    QByteArray big;
-    std::mt19937 random(29);
-    for (int line = 0; big.size() < (1 << 20) + (1 << 16); ++line) {
-        big += QByteArray::number(double(random() % 1000000) / 997, 'f', 6) + ' ' +
-               QByteArray::number(double(random() % 2000000) / 1000 - 1000, 'f', int(random() % 8));
-        if (line % 5000 == 0)
-            big += line % 10000 ? " ; comment" : "\t7";
-        big += '\n';
-        if (line % 7919 == 0)
-            big += "header text\n";
-    }
-    expect_same(xy->read(big, {}, answers), line_by_line(big), "a table read in two halves");
 }
 
 TEST(TextTables, ColumnMemoAndWindowLines)

@@ -10,8 +10,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <exception>
-#include <thread>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -215,56 +213,16 @@ void read_xy_lines(const char* p, const char* const end, xy_pairs& pairs)
     }
 }
 
-// Tables this large are read in two halves at once; each line is read on its own, so
-// the halves joined in order are the pairs of one pass.
-constexpr qsizetype parallel_table_bytes = qsizetype(1) << 20;
-
 import_data read_xy(QByteArrayView bytes, const import_options& options, import_questions&)
 {
     import_data data;
     xy_pairs pairs;
     const char* const begin = bytes.data();
     const char* const end = begin + bytes.size();
-    const char* middle = end;
-    if (bytes.size() >= parallel_table_bytes && std::thread::hardware_concurrency() > 1) {
-        const void* feed = std::memchr(begin + bytes.size() / 2, '\n', std::size_t(end - begin) - std::size_t(bytes.size() / 2));
-        if (feed)
-            middle = static_cast<const char*>(feed) + 1;
-    }
     const std::size_t expected = count_line_feeds(begin, end) + 1;
     pairs.x.reserve(expected);
     pairs.y.reserve(expected);
-    if (middle < end) {
-        xy_pairs second;
-        std::exception_ptr failure;
-        std::thread worker([&] {
-            try {
-                const std::size_t lines = count_line_feeds(middle, end) + 1;
-                second.x.reserve(lines);
-                second.y.reserve(lines);
-                read_xy_lines(middle, end, second);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-        try {
-            read_xy_lines(begin, middle, pairs);
-        } catch (...) {
-            worker.join();
-            throw;
-        }
-        worker.join();
-        if (failure)
-            std::rethrow_exception(failure);
-        pairs.x.insert(pairs.x.end(), second.x.begin(), second.x.end());
-        pairs.y.insert(pairs.y.end(), second.y.begin(), second.y.end());
-        if (second.x_min < pairs.x_min)
-            pairs.x_min = second.x_min;
-        if (second.x_max > pairs.x_max)
-            pairs.x_max = second.x_max;
-    } else {
-        read_xy_lines(begin, end, pairs);
-    }
+    read_xy_lines(begin, end, pairs);
     if (pairs.size() < 3)
         return data.problem(not_enough_message + QStringLiteral("\n\r") + options.file_name);
     take_refined(data, pairs, true);
