@@ -211,45 +211,36 @@ void searcher::mask_lines()
         return std::any_of(ticks.begin(), ticks.end(), [p](double t) { return std::fabs(t - p) <= 2.0; });
     };
     auto grey_dark = [&](QRgb p) { return low_chroma(p) && candidate(p); };
-    for (int y = frame_.top(); y <= frame_.bottom(); ++y) {
-        int n = 0, first = -1, last = -1;
-        for (int x = frame_.left(); x <= frame_.right(); ++x)
-            if (grey_dark(pixel(x, y))) {
-                ++n;
-                last = x;
-                if (first < 0)
-                    first = x;
-            }
-        const bool edge = y - frame_.top() < 3 || frame_.bottom() - y < 3;
-        // A dashed or dotted grid line spans the frame.
-        const bool across = last - first >= 0.9 * w;
-        // Grid lines stand at the ticks: elsewhere only a line across the whole frame (a
-        // flat stretch of a greyish curve is no grid line).
-        const double need = near_tick(search_.y_ticks, y) || edge ? 0.25 : search_.y_ticks.empty() ? (across ? 0.25 : 0.5) : 0.9;
-        if (n >= need * w)
-            for (int x = frame_.left(); x <= frame_.right(); ++x)
-                if (grey_dark(pixel(x, y)))
-                    masked_[index(x, y)] = 1;
-    }
-    for (int x = frame_.left(); x <= frame_.right(); ++x) {
-        int n = 0, first = -1, last = -1;
-        for (int y = frame_.top(); y <= frame_.bottom(); ++y)
-            if (grey_dark(pixel(x, y))) {
-                ++n;
-                last = y;
-                if (first < 0)
-                    first = y;
-            }
-        const bool edge = x - frame_.left() < 3 || frame_.right() - x < 3;
-        const bool across = last - first >= 0.9 * h;
-        // Grid lines stand at the ticks: elsewhere only a line across the whole frame (a
-        // flat stretch of a greyish curve is no grid line).
-        const double need = near_tick(search_.x_ticks, x) || edge ? 0.25 : search_.x_ticks.empty() ? (across ? 0.25 : 0.5) : 0.9;
-        if (n >= need * h)
-            for (int y = frame_.top(); y <= frame_.bottom(); ++y)
-                if (grey_dark(pixel(x, y)))
-                    masked_[index(x, y)] = 1;
-    }
+    // Rows (horizontal lines, at y ticks) or columns (vertical lines, at x ticks).
+    auto mask = [&](bool rows) {
+        const int first_line = rows ? frame_.top() : frame_.left(), last_line = rows ? frame_.bottom() : frame_.right();
+        const int begin = rows ? frame_.left() : frame_.top(), end = rows ? frame_.right() : frame_.bottom();
+        const int span = rows ? w : h;
+        const std::vector<double>& ticks = rows ? search_.y_ticks : search_.x_ticks;
+        auto dark_at = [&](int line, int along) { return rows ? grey_dark(pixel(along, line)) : grey_dark(pixel(line, along)); };
+        for (int line = first_line; line <= last_line; ++line) {
+            int n = 0, first = -1, last = -1;
+            for (int along = begin; along <= end; ++along)
+                if (dark_at(line, along)) {
+                    ++n;
+                    last = along;
+                    if (first < 0)
+                        first = along;
+                }
+            const bool edge = line - first_line < 3 || last_line - line < 3;
+            // A dashed or dotted grid line spans the frame.
+            const bool across = last - first >= 0.9 * span;
+            // Grid lines stand at the ticks: elsewhere only a line across the whole frame (a
+            // flat stretch of a greyish curve is no grid line).
+            const double need = near_tick(ticks, line) || edge ? 0.25 : ticks.empty() ? (across ? 0.25 : 0.5) : 0.9;
+            if (n >= need * span)
+                for (int along = begin; along <= end; ++along)
+                    if (dark_at(line, along))
+                        masked_[rows ? index(along, line) : index(line, along)] = 1;
+        }
+    };
+    mask(true);
+    mask(false);
 }
 
 // The colours of the curves: peaks of the colour histogram of the strongest pixels (the

@@ -348,13 +348,10 @@ book_data sheet_book::to_book_data() const
                     continue;
                 }
                 switch (x.kind) {
-                case cell_kind::number: {
-                    char buf[40];
-                    std::snprintf(buf, sizeof buf, "%.15g", x.value == 0 ? 0.0 : x.value);
-                    cd.text = QString::fromLatin1(buf);
+                case cell_kind::number:
+                    cd.text = g15_number_text(x.value == 0 ? 0.0 : x.value);
                     cd.value = x.value;
                     break;
-                }
                 case cell_kind::text:
                     cd.text = sh.strings[x.slot];
                     break;

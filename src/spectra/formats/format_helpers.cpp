@@ -16,11 +16,6 @@ const QString not_enough_message = QStringLiteral("Warning: not enough data poin
 const QString zero_interval_message = QStringLiteral("Problem with xy-import: data interval is zero!");
 const QString not_exported_message = QStringLiteral("Error - file not exported!");
 
-bool read_whole_file(const QString& file_name, QByteArray& bytes)
-{
-    return basics::read_whole_file(file_name, bytes);
-}
-
 bool replace_file(const QString& file_name, const QByteArray& bytes)
 {
     if (basics::write_file_atomically(file_name, bytes))

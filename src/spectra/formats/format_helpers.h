@@ -7,6 +7,7 @@
 #include "basics/number_text.h"   // text_to_real, text_to_int, text_to_single
 #include "basics/pair_sort.h"
 #include "platform/ui_services.h"  // busy_cursor
+#include "basics/text_file.h"     // read_whole_file
 #include "basics/text_fields.h"   // nth_word, nth_tab_field, nth_comma_field, commas_to_points, trim_text
 #include "spectra/formats/spectrum_format.h"
 #include "spectra/text_tables.h"  // line_cursor, token_reader, read_real, max_short_line, line parsers
@@ -38,8 +39,7 @@ using ui::busy_cursor;
 
 // ---- Files -----------------------------------------------------------------------------
 
-// The whole file; false when it cannot be opened or read.
-bool read_whole_file(const QString& file_name, QByteArray& bytes);
+using basics::read_whole_file;  // the whole file; false when it cannot be opened or read
 // Replaces the file atomically with the bytes; "Error - file not exported!" when that fails.
 bool replace_file(const QString& file_name, const QByteArray& bytes);
 // Lines as 8-bit text (Windows-1252), each ended by CR LF.
